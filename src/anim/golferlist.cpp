@@ -8,12 +8,15 @@
 
 #include "core/errors.h"
 #include "core/files.h"
+#include "platform/statereset.h"
 
 namespace {
 
 constexpr u16 kNotCounted = 0xFFFF;
 u16 gMale = kNotCounted;
 u16 gFemale = kNotCounted;
+// Counted again from the next data folder's list.
+const StateReset kGolferListReset(kStateLayerAnim, [] { gMale = gFemale = kNotCounted; });
 
 struct Golfer {
   std::string name;

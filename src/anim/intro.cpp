@@ -434,7 +434,7 @@ WinHandle IntroGetWindow() { return gIntro.window; }
 u16 IntroIsVideoPlaying() { return gIntro.videoPlaying; }
 
 i16 IntroWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == 258 && wParam == 27) {
+  if (msg == kWmChar && wParam == 27) {
     if (WinIsMessageDialogOpen() != 0) WinCloseMessageDialog();
     WinSetDialogResult(2);
     return 0;

@@ -597,16 +597,16 @@ i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       if (wParam == 6) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
       Command(hwnd, wParam);
       return 0;
-    case 15:
+    case kWmPaint:
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-    case 40:
-    case 16:
+    case kWmHide:
+    case kWmDestroy:
       WinRemoveDelayedMessages(hwnd, kCommand);
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
-    case 52:
+    case kWmLeftUp:
       EcbStop();
       return 0;
-    case 258:
+    case kWmChar:
       if ((WinGetWindowStyle(hwnd) & 4) != 0) {
         if (wParam == 27) {
           WinRemoveDelayedMessages(hwnd, kCommand);
@@ -616,10 +616,10 @@ i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         }
       }
       return 0;
-    case 3:
-    case 6:
-    case 24:
-    case 96:
+    case kWmMove:
+    case kWmEnable:
+    case kWmDisable:
+    case kWmShow:
       return WinDefWindowProc(hwnd, msg, wParam, lParam);
     default:
       return 0;
@@ -628,12 +628,12 @@ i16 EcbWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
-    case 44:
+    case kWmLeftDown:
       WinSetTextColour(hwnd, 44);
       WinTextWindowProc(hwnd, 80, wParam, lParam);
       WinRepaintWindow(hwnd);
       return 0;
-    case 52:
+    case kWmLeftUp:
       WinTextWindowProc(hwnd, 92, wParam, lParam);
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
       if (WinWindowIDExists(kPsOptionsButton) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(kPsOptionsButton, kWmLeftUp, 0, 0);
@@ -641,7 +641,7 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       EcbStart();
       WinRepaintAll();
       return 0;
-    case 56:
+    case kWmPointerLeave:
       if ((WinGetWindowStyle(hwnd) & 4) != 0) {
         WinSetTextColour(hwnd, 32);
         WinTextWindowProc(hwnd, 92, wParam, lParam);

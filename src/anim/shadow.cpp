@@ -342,8 +342,8 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmLeftHeld:
     case kWmLeftUp:
     case kWmPointerLeave:
-    case 68:
-    case 72:
+    case kWmRightDown:
+    case kWmRightHeld:
     case kWmRightUp:
       return 0;
     default:
@@ -816,7 +816,10 @@ u16 ShdUseFileForTests(std::span<const u8> file) {
   return TakeData(&block) ? 1 : 0;
 }
 // Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kShadowReset(kStateLayerAnim, [] { gShadow = ShadowState{}; });
+const StateReset kShadowReset(kStateLayerAnim, [] {
+  gShadow = ShadowState{};
+  gTwoReads = 0;
+});
 
 // The green's grid marks the shadow for redrawing (scene/sceneservices.h).
 const SceneServicesFiller kShadowFillsSceneServices([](SceneServices& s) { s.markShadowRedraw = ShdMarkRedraw; });

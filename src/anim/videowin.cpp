@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/memory.h"
 #include "course/camera.h"
+#include "platform/statereset.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -20,6 +21,10 @@ u32 gStart = 0;       // the clock when the video's frame 0 (or the fly-over's s
 u16 gFirst = 0;       // the fly-over's start frame
 u16 gLast = 0;        // the frame shown last
 u16 gCount = 0;       // frames of the video (command 39)
+const StateReset kVideoWinReset(kStateLayerAnim, [] {
+  gStart = 0;
+  gFirst = gLast = gCount = 0;
+});
 
 MemHandle PictureOf(WinHandle hwnd) {
   MemHandle pixels = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/statereset.h"
 #include "platform/system.h"
 
 namespace {
@@ -10,6 +11,14 @@ namespace {
 u16 g_enabled = 0;
 WindowID g_currentScreen = 0;
 WindowID g_previousScreen = 0;
+
+// No screen current: the network's events and the keys that are routed by the current screen
+// must not reach a screen of an earlier test.
+const StateReset kAutoMsgReset(kStateLayerCore, [] {
+  g_enabled = 0;
+  g_currentScreen = 0;
+  g_previousScreen = 0;
+});
 
 }  // namespace
 

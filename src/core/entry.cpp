@@ -11,6 +11,7 @@
 #include "core/automsg.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 
 namespace {
@@ -20,13 +21,24 @@ u16 g_noSound = 0;
 
 // The window is always full-screen in this program; the style word is kept for the record.
 u32 g_fullScreen = 0;
-u32 g_windowStyle = 0x90080000;
+constexpr u32 kStartWindowStyle = 0x90080000;
+u32 g_windowStyle = kStartWindowStyle;
 u32 g_screenWidth = 0;
 u32 g_screenHeight = 0;
 u32 g_screenDepth = 0;
 
 u32 g_active = 1;
 u32 g_restorePending = 0;
+
+// The switches and the window's words as at the start of a process.
+const StateReset kEntryReset(kStateLayerCore, [] {
+  g_noIntro = g_noSound = 0;
+  g_fullScreen = 0;
+  g_windowStyle = kStartWindowStyle;
+  g_screenWidth = g_screenHeight = g_screenDepth = 0;
+  g_active = 1;
+  g_restorePending = 0;
+});
 
 // The word stands at `from` and ends there: at the end of the line or at a blank.
 bool WordAtIgnoringCase(const std::string& line, size_t from, const char* word) {

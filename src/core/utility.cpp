@@ -8,10 +8,14 @@
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "platform/statereset.h"
 
 namespace {
 
 u32 g_randomState = 0;
+// The generator starts from its first seed again, so that a test's draws do not depend on the
+// tests before it.
+const StateReset kUtilityReset(kStateLayerCore, [] { g_randomState = 0; });
 
 u32 ReadWord(const u8* bytes) {
   return static_cast<u32>(bytes[0]) | static_cast<u32>(bytes[1]) << 8 |

@@ -12,14 +12,14 @@
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
-#include "platform/statereset.h"
 #include "platform/system.h"
+#include "scene/flag.h"
+#include "window/screenids.h"
 #include "window/window.h"
 
 namespace {
 
 constexpr u32 kStackDepth = 10;
-constexpr WindowID kChatPanel = 4000;
 
 struct Stack {
   std::array<u16, kStackDepth> values{};
@@ -54,7 +54,6 @@ struct ForwardState {
   u32 mode = 2;
 };
 ForwardState gForward;
-const StateReset kForwardReset(kStateLayerNet, [] { gForward = ForwardState{}; });
 
 bool Before(u32 until) { return static_cast<i32>(os::GetTickCount() - until) < 0; }
 
@@ -63,20 +62,32 @@ bool InsideChat(WindowID wid) {
   WinHandle h = WinGetWinHandleFromWindowID(wid);
   for (int guard = 0; guard < 64 && h != 0 && h != kWinRootHandle; ++guard) {
     h = WinGetParent(h);
-    if (h != 0 && WinGetWindowIDFromWinHandle(h) == kChatPanel) return true;
+    if (h != 0 && WinGetWindowIDFromWinHandle(h) == kChtPanel) return true;
   }
   return false;
 }
 
+// Windows of this machine alone, beside the chat's and the network's: the wind panel's readouts
+// after the panel, the game room, the chat icon, the card's save-round button, and the club
+// panel's lines (for the pointer's enter and leave).
+constexpr WindowID kWindReadoutLast = 211;
+constexpr WindowID kGameRoomScreen = 3600;
+constexpr WindowID kChatIcon = 4033;
+constexpr WindowID kCardSaveRoundButton = 408;
+constexpr WindowID kClubPanelFirstLine = 4311;
+constexpr WindowID kClubPanelLastLine = 4324;
+
 // The rules that hold whatever the time: the network's and the chat's windows, hover, paint,
 // keys and the other messages that belong to this machine alone.
 bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
-  if ((wid >= 207 && wid <= 211) || (wid >= 340 && wid <= 343) || wid == 345 || wid == 3600 ||
-      wid == 3990 || wid == 3992 || wid == 4000 || wid == 4001 || wid == 4033 || wid == 408) {
+  if ((wid >= kPsWindPanel && wid <= kWindReadoutLast) || (wid >= kFlgAreaWindow && wid <= kFlgLeftIndicator) ||
+      wid == kFlgRightIndicator || wid == kGameRoomScreen || wid == kNetEventWindow || wid == kNetRequestWindow ||
+      wid == kChtPanel || wid == kChtWindow || wid == kChatIcon || wid == kCardSaveRoundButton) {
     return true;
   }
-  if (wid == 206 && (msg == kWmLeftUp || msg == kWmRightUp)) return true;
-  if (msg == kWmHover || msg == 275 || msg == 528 || msg == kWmPaint || msg == kWmChar || msg == kWmMove) {
+  if (wid == kPsOptionsButton && (msg == kWmLeftUp || msg == kWmRightUp)) return true;
+  if (msg == kWmHover || msg == kWmTimer || msg == kWmAfterShot || msg == kWmPaint || msg == kWmChar ||
+      msg == kWmMove) {
     return true;
   }
   // Every machine hears the network's events from its own network side, and their lParam is a
@@ -85,7 +96,41 @@ bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
   // which is forwarded while this machine owns the turn).
   if (msg == kWmNetEvent) return true;
   if (msg == kWmCommand && (wParam == 3 || wParam == 6 || wParam >= 28)) return true;
-  if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= 4311 && wid <= 4324) return true;
+  if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= kClubPanelFirstLine && wid <= kClubPanelLastLine) {
+    return true;
+  }
+  return false;
+}
+
+// What a peer may make this machine do: the player's own actions on the screens that every
+// machine of a network game shows together, and on the windows inside them. Anything else from
+// a peer (a window of this machine's own, the root, the network's windows, a message that
+// destroys, quits, or makes a window send itself whatever the peer names) is refused and traced.
+constexpr std::array<WindowID, 6> kSharedScreens = {kPsScreen,       kScdScreen, kSelScreen,
+                                                   kGscMatchScreen, kPoScreen,  kGscCourseSelect};
+constexpr std::array<WindowMessage, 10> kSharedMessages = {
+    kWmPointerEnter, kWmLeftDown,  kWmLeftHeld, kWmLeftUp, kWmPointerLeave,
+    kWmRightDown,    kWmRightHeld, kWmRightUp,  kWmCommand, kWmInGameAction,
+};
+
+bool SharedMessage(WindowMessage msg) {
+  for (WindowMessage allowed : kSharedMessages) {
+    if (msg == allowed) return true;
+  }
+  return false;
+}
+
+// The window is one of the shared screens or lies inside one (it must exist).
+bool InsideSharedScreen(WindowID wid) {
+  WinHandle h = WinGetWinHandleFromWindowID(wid);
+  for (int guard = 0; guard < 64 && h != 0; ++guard) {
+    const WindowID id = WinGetWindowIDFromWinHandle(h);
+    for (WindowID screen : kSharedScreens) {
+      if (id == screen) return true;
+    }
+    if (h == kWinRootHandle) return false;
+    h = WinGetParent(h);
+  }
   return false;
 }
 
@@ -120,7 +165,7 @@ void GclSetMsgFilterMode(u32 mode) {
 
 u16 GclFilterWinMsg(WindowID wid, WindowMessage msg, u16 wParam) {
   if (StaticallyLocal(wid, msg, wParam)) return 0;
-  if ((msg == kWmLeftHeld || msg == 72) && Before(gForward.leftHeldUntil)) return 0;
+  if ((msg == kWmLeftHeld || msg == kWmRightHeld) && Before(gForward.leftHeldUntil)) return 0;
   if (msg == kWmPointerLeave || msg == kWmPointerEnter) {
     if (gForward.mode == 0) return 0;
     if (gForward.mode == 1) {
@@ -144,10 +189,10 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u twice in one ms\n", wid, msg);
   }
   if (NETIsSessionActive() == 0 || GclFilterWinMsg(wid, msg, wParam) == 0) {
-    if (msg == kWmLeftUp && wid == 206) NETSuspendPolling(1);
+    if (msg == kWmLeftUp && wid == kPsOptionsButton) NETSuspendPolling(1);
     return WinSendLocalMessage(wid, msg, wParam, lParam);
   }
-  if (msg == kWmLeftHeld || msg == 72) gForward.leftHeldUntil = now + kWinMsgLocalMs;
+  if (msg == kWmLeftHeld || msg == kWmRightHeld) gForward.leftHeldUntil = now + kWinMsgLocalMs;
   if (msg == kWmPointerEnter) {
     gForward.enterUntil = now + kWinMsgLocalMs;
     gForward.awaited = wid;
@@ -156,14 +201,14 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   gForward.lastMsg = msg;
   gForward.lastTime = now;
   NetWinMsg wire = m;
-  if (wid >= 32768) wire.wid = NETMapWindowId(wid);
+  if (wid >= kWinFirstSharedId) wire.wid = NETMapWindowId(wid);
   std::array<u8, 10> element{};
   u32 n = 0;
   ZampPutU16(element.data(), &n, wire.wid);
   ZampPutU16(element.data() + 2, &n, wire.msg);
   ZampPutU16(element.data() + 4, &n, wire.wParam);
   ZampPutU32(element.data() + 6, &n, wire.lParam);
-  const bool ack = !(msg == kWmLeftHeld || msg == 72 || msg == kWmPointerLeave ||
+  const bool ack = !(msg == kWmLeftHeld || msg == kWmRightHeld || msg == kWmPointerLeave ||
                      msg == kWmPointerEnter || (msg == kWmCommand && (wParam == 13 || wParam == 14)));
   NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u %u %u\n", wid, msg, wParam, lParam);
   NetAddress own{};
@@ -194,6 +239,46 @@ i16 GclApplyWinMsg(const NetWinMsg& message) {
   return answer;
 }
 
+namespace {
+
+// The window a received message names here: a network id turned back into this machine's own
+// id (0 while this machine has no window under that network id yet).
+WindowID LocalWid(const NetWinMsg& m) { return m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid; }
+
+// What is plain from the message alone: a message that can never run here is refused at once,
+// so that it never waits and never holds up the messages behind it: one that is not among the
+// player's actions a peer may cause here, window id 0 (no window), and what stays local at the
+// sender.
+bool RefusedOnArrival(const NetWinMsg& m) {
+  if (!SharedMessage(m.msg)) return true;
+  if (m.wid == 0) return true;
+  const WindowID wid = LocalWid(m);
+  return StaticallyLocal(wid != 0 ? wid : m.wid, m.msg, m.wParam);
+}
+
+// Runs the message when its window exists (1), or tells that it must wait for it (0). A message
+// whose window has come but that may not run in it (one outside the shared screens, the chat
+// panel's) is dropped: it counts as run, so that nothing waits behind it.
+bool RunIfReady(const NetWinMsg& m) {
+  const WindowID wid = LocalWid(m);
+  if (wid == 0 || WinWindowIDExists(wid) == 0) return false;
+  if (!InsideSharedScreen(wid) || InsideChat(wid)) {
+    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u to %u\n", m.msg, wid);
+    return true;
+  }
+  NetWinMsg local = m;
+  local.wid = wid;
+  GclApplyWinMsg(local);
+  return true;
+}
+
+void DropFirstWaiting() {
+  for (u32 i = 1; i < gForward.waitingCount; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
+  --gForward.waitingCount;
+}
+
+}  // namespace
+
 void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
   std::array<u8, 10> element{};
   if (!ZampGetExact(parsed, ZAMP_ID_WINDOW_MESSAGE, element.data(), 10)) {
@@ -202,26 +287,18 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
   }
   NetWinMsg m{ZampGetU16(element.data()), ZampGetU16(element.data() + 2),
               ZampGetU16(element.data() + 4), ZampGetU32(element.data() + 6)};
-  // Nobody ends or takes apart this machine's windows from afar, and what stays local at the
-  // sender stays local here.
-  if (m.msg == kWmQuit || m.msg == kWmDestroy) {
-    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u\n", m.msg);
+  NETDebugPrint("Gameclt : GclApplyWinMsg : %u %u %u %u\n", m.wid, m.msg, m.wParam, m.lParam);
+  if (RefusedOnArrival(m)) {
+    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u to %u\n", m.msg, m.wid);
     return;
   }
-  const WindowID wid = m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid;
-  NETDebugPrint("Gameclt : GclApplyWinMsg : %u %u %u %u\n", wid, m.msg, m.wParam, m.lParam);
-  if (wid != 0 && (StaticallyLocal(wid, m.msg, m.wParam) || InsideChat(wid))) return;
-  if (gForward.waitingCount == 0 && wid != 0 && WinWindowIDExists(wid) != 0) {
-    GclApplyWinMsg(m);
-    return;
-  }
+  if (gForward.waitingCount == 0 && RunIfReady(m)) return;
   if (gForward.waitingCount == kWaitingMax) {
     // The oldest gives way: a peer that floods messages for windows that never come cannot
     // grow this machine's memory.
     NETDebugPrint("Gameclt : GclApplyWinMsg : dropped waiting message %u %u\n", gForward.waiting[0].message.wid,
                   gForward.waiting[0].message.msg);
-    for (u32 i = 1; i < kWaitingMax; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
-    --gForward.waitingCount;
+    DropFirstWaiting();
   }
   gForward.waiting[gForward.waitingCount++] = {m, os::GetTickCount()};
   GclRunWaitingWinMsgs();
@@ -230,18 +307,19 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
 void GclRunWaitingWinMsgs() {
   while (gForward.waitingCount > 0) {
     const WaitingWinMsg first = gForward.waiting[0];
-    const NetWinMsg& m = first.message;
-    const WindowID wid = m.wid >= kNetworkIdBase ? NETUnmapWindowId(m.wid) : m.wid;
-    const bool ready = wid != 0 && WinWindowIDExists(wid) != 0;
-    if (!ready && os::GetTickCount() - first.since < kWaitForWindowMs) return;
-    for (u32 i = 1; i < gForward.waitingCount; ++i) gForward.waiting[i - 1] = gForward.waiting[i];
-    --gForward.waitingCount;
-    if (!ready) {
-      NETDebugPrint("Gameclt : GclApplyWinMsg : no window %u for message %u\n", m.wid, m.msg);
-      continue;
+    // Taken off the list before it runs: its procedure may pump the network, which comes back
+    // here.
+    DropFirstWaiting();
+    if (RunIfReady(first.message)) continue;
+    if (os::GetTickCount() - first.since < kWaitForWindowMs) {
+      // Still waiting: back to the front.
+      for (u32 i = gForward.waitingCount; i > 0; --i) gForward.waiting[i] = gForward.waiting[i - 1];
+      gForward.waiting[0] = first;
+      ++gForward.waitingCount;
+      return;
     }
-    if (StaticallyLocal(wid, m.msg, m.wParam) || InsideChat(wid)) continue;
-    GclApplyWinMsg(m);
+    NETDebugPrint("Gameclt : GclApplyWinMsg : no window %u for message %u\n", first.message.wid,
+                  first.message.msg);
   }
 }
 
@@ -276,4 +354,5 @@ u16 GclPopWinMsg(u32 stack) {
   return s.values[--s.depth];
 }
 
+// Run once by the network's reset, in its order (net/netreset.h).
 void ForwardReset() { gForward = ForwardState{}; }

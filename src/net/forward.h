@@ -10,8 +10,10 @@
 // message its procedure sends meanwhile stays local; a message that opened a modal box is held
 // and executed again once the box has gone (NETPoll).
 //
-// A received message passes the same filter, and 16 (destroy) and 18 (quit) never run from the
-// network. Main thread only.
+// A received message passes the same filter, and runs only when it is one of the player's actions
+// (pointer, buttons, commands, the in-game menu's actions) on a window of the screens every
+// machine of a network game shows together; anything else a peer sends is refused and traced.
+// Main thread only.
 #pragma once
 
 #include "core/types.h"

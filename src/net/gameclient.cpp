@@ -22,7 +22,6 @@
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
-#include "platform/statereset.h"
 #include "platform/system.h"
 #include "sim/swing.h"
 #include "window/window.h"
@@ -68,9 +67,9 @@ struct GameClientState {
   MemHandle shot = 0;
   u8* shotBytes = nullptr;
   u16 assembling = 0;
-  u32 assembled = 0;
+  u32 assembled = 0;  // bytes of the shot that have arrived, each counted once
   u32 total = 0;
-  std::vector<u32> offsets;
+  std::vector<u8> covered;  // one flag a byte of the shot: 1 once a piece has brought it
   // What the last shot left.
   u16 status = kStatusNone;
   WorldPos rest{};
@@ -95,16 +94,16 @@ void FreeShot() {
   gGameClient.assembling = 0;
   gGameClient.assembled = 0;
   gGameClient.total = 0;
-  gGameClient.offsets.clear();
+  gGameClient.covered.clear();
 }
 
+// Run once by the network's reset, in its order (net/netreset.h).
 void ResetGameClient() {
   GclStopClockSync();
   if (MemIsInitialised()) FreeShot();
   gGameClient = GameClientState{};
   gSynced = 0;
 }
-const StateReset kGameClientReset(kStateLayerNet, ResetGameClient);
 
 NetAddress Own() {
   NetAddress own{};
@@ -260,10 +259,16 @@ void ReceiveSwing(const ZampParsedPacket* parsed) {
       FreeShot();
       return;
     }
-    if (std::find(gGameClient.offsets.begin(), gGameClient.offsets.end(), offset) != gGameClient.offsets.end()) return;
-    gGameClient.offsets.push_back(offset);
-    std::memcpy(gGameClient.shotBytes + offset, piece, pieceLength);
-    gGameClient.assembled += pieceLength;
+    // The shot is complete when every one of its bytes has arrived: a repeated piece, or two
+    // that overlap, bring some bytes twice and must not count them twice. The first copy of a
+    // byte stays.
+    if (gGameClient.covered.size() != total) gGameClient.covered.assign(total, 0);
+    for (u32 i = 0; i < pieceLength; ++i) {
+      if (gGameClient.covered[offset + i] != 0) continue;
+      gGameClient.covered[offset + i] = 1;
+      gGameClient.shotBytes[offset + i] = piece[i];
+      ++gGameClient.assembled;
+    }
     if (gGameClient.assembled < gGameClient.total) return;
   } else {
     FreeShot();
@@ -280,7 +285,7 @@ void ReceiveSwing(const ZampParsedPacket* parsed) {
   MemHandle block = gGameClient.shot;
   gGameClient.shot = 0;
   gGameClient.shotBytes = nullptr;
-  gGameClient.offsets.clear();
+  gGameClient.covered.clear();
   ApplyShot(h, block);
   MemFreeMemory(&block);
 }

@@ -16,7 +16,6 @@
 #include "net/nettrace.h"
 #include "net/router.h"
 #include "net/zamp.h"
-#include "platform/statereset.h"
 #include "platform/system.h"
 
 namespace {
@@ -34,13 +33,13 @@ NetGameServerState gNetGameServer;
 
 MemHandle& Root() { return *MemberTreeRoot(kTreeGame); }
 
+// Run once by the network's reset, in its order (net/netreset.h).
 void ResetNetGameServer() {
   if (Root() != 0 && MemIsInitialised()) FreeMemberTree(&Root());
   Root() = 0;
   gNetGameServer.counter = 0;
   gNetGameServer.peers.clear();
 }
-const StateReset kNetGameServerReset(kStateLayerNet, ResetNetGameServer);
 
 // One packet being handled: the parse and the two addresses every request carries.
 struct Request {

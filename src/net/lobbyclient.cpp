@@ -172,11 +172,11 @@ bool PostEntry(u16 code, MemoryId owner, const NetAddress& address, u32 kind, co
   u8* bytes = nullptr;
   if (MemAllocateMemory(kLobbyEntrySize, &block, &bytes, owner, 0) != 0) return false;
   std::memset(bytes, 0, kLobbyEntrySize);
-  std::memcpy(bytes, address.data(), 10);
-  std::memcpy(bytes + 10, &kind, 4);
-  if (name) std::memcpy(bytes + 14, name, 32);
+  std::memcpy(bytes + kEntryAddressAt, address.data(), 10);
+  std::memcpy(bytes + kEntryKindAt, &kind, 4);
+  if (name) std::memcpy(bytes + kEntryNameAt, name, 32);
   const u16 present = 1;
-  std::memcpy(bytes + 46, &present, 2);
+  std::memcpy(bytes + kEntryPresentAt, &present, 2);
   Post(kNetEventWindow, code, block);
   return true;
 }
@@ -248,8 +248,8 @@ void SendUpgradeText(const char* text, u16 version, const NetAddress& sender) {
   u8 block[kLobbyMessageSize] = {};
   std::snprintf(reinterpret_cast<char*>(block), kLobbyTextSize, "%s", text);
   const NetAddress own = Own();
-  std::memcpy(block + 128, own.data(), 10);
-  std::snprintf(reinterpret_cast<char*>(block + 140), 32, "%s", CnxGetConnectedID());
+  std::memcpy(block + kMessageSenderAt, own.data(), 10);
+  std::snprintf(reinterpret_cast<char*>(block + kMessageNameAt), 32, "%s", CnxGetConnectedID());
   sendmessagetoaddress(version > kLobbyProtocol ? own : sender, block);
 }
 
@@ -651,8 +651,8 @@ i32 LobbyReceiveMessage(const ZampParsedPacket* packet) {
   // A line relayed by the lobby names the machine that wrote it: that is the sender shown.
   std::vector<u8> writer;
   if (Get(packet, kTextSenderElement, &writer) && writer.size() == 10) std::memcpy(sender.data(), writer.data(), 10);
-  std::memcpy(bytes + 128, sender.data(), 10);
-  if (Get(packet, 15, &name)) TextOf(name, reinterpret_cast<char*>(bytes + 140), 32);
+  std::memcpy(bytes + kMessageSenderAt, sender.data(), 10);
+  if (Get(packet, 15, &name)) TextOf(name, reinterpret_cast<char*>(bytes + kMessageNameAt), 32);
   Post(kNetEventWindow, kNetEventText, block);
   return kLcOk;
 }
@@ -811,7 +811,7 @@ i32 ValidateAddress(const ZampParsedPacket* packet) {
     return kLcNoMemory;
   }
   std::memset(bytes, 0, kLobbyMessageSize);
-  std::memcpy(bytes + 128, address.data(), 10);
+  std::memcpy(bytes + kMessageSenderAt, address.data(), 10);
   Post(kNetEventWindow, kNetEventValidateAddress, block);
   return kLcOk;
 }
@@ -923,7 +923,7 @@ i32 sendmessagetoaddress(const NetAddress& to, const u8* block) {
   char name[32];
   std::memcpy(text, block, kLobbyTextSize - 1);
   text[kLobbyTextSize - 1] = '\0';
-  std::memcpy(name, block + 140, 31);
+  std::memcpy(name, block + kMessageNameAt, 31);
   name[31] = '\0';
   const i32 result = Packet(kLobbyText)
                          .Address(ZAMP_ID_DESTINATION, to)
@@ -1008,7 +1008,7 @@ i32 SendSyncRequest(const NetAddress& to) {
 
 i32 SendMessageToList(u8* block) {
   MemHandle list = 0;
-  std::memcpy(&list, block + 138, 2);
+  std::memcpy(&list, block + kMessageListAt, 2);
   u8* rows = nullptr;
   if (list == 0 || MemGetPointerFromID(list, &rows) != 0) return kLcRefused;
   const u32 count = MemGetSizeofMemoryBlock(list) / 10;
@@ -1019,7 +1019,7 @@ i32 SendMessageToList(u8* block) {
   }
   MemFreeMemory(&list);
   const u16 none = 0;
-  std::memcpy(block + 138, &none, 2);
+  std::memcpy(block + kMessageListAt, &none, 2);
   return kLcOk;
 }
 

@@ -84,11 +84,14 @@ enum : u16 {
 // A 60-byte list entry handed to the screens (the receiver frees it).
 inline constexpr u32 kLobbyEntrySize = 60;
 enum : u32 { kEntryUser = 1, kEntryLobby = 2, kEntryGame = 4 };
-// Offsets: address 0, kind (u32) 10, name (32) 14, present (u16) 46.
+// The offsets of its fields, the same for the lobby client that writes it and the screens that
+// read it: address 0, kind (u32) 10, name (32) 14, present (u16) 46.
+enum : u32 { kEntryAddressAt = 0, kEntryKindAt = 10, kEntryNameAt = 14, kEntryPresentAt = 46 };
 
 // A 172-byte message block: text (128) at 0, sender at 128, u16 handle of an address list at
 // 138 (10 bytes a row), sender name (32) at 140.
 inline constexpr u32 kLobbyMessageSize = 172;
+enum : u32 { kMessageTextAt = 0, kMessageSenderAt = 128, kMessageListAt = 138, kMessageNameAt = 140 };
 inline constexpr u32 kLobbyTextSize = 128;
 
 // A lobby server the client knows of.

@@ -9,7 +9,6 @@
 #include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/router.h"
-#include "platform/statereset.h"
 
 namespace {
 
@@ -73,13 +72,13 @@ bool SameAddress(MemHandle node, const NetAddress& key) {
 // Guards against a chain that loops back on itself: no tree holds this many nodes.
 constexpr u32 kMaxWalk = 4096;
 
+// Run once by the network's reset, in its order (net/netreset.h).
 void ResetMemberTree() {
   for (MemHandle& root : gMemberTree.roots) {
     if (root != 0 && MemIsInitialised()) FreeMemberTree(&root);
     root = 0;
   }
 }
-const StateReset kMemberTreeReset(kStateLayerNet, ResetMemberTree);
 
 }  // namespace
 

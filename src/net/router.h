@@ -141,6 +141,28 @@ u16 NETRouteReceive(u8 routeClass, MemHandle* packet, u32* length);
 inline constexpr WindowID kNetEventWindow = 3990;
 // The window that hears the screens' requests of the network (message 576, a request code).
 inline constexpr WindowID kNetRequestWindow = 3992;
+// The screens' requests: message 576 to the request window, the code in wParam, a block's handle
+// (the window frees it) or nothing in lParam.
+enum : u16 {
+  kNetRequestText = 8,              // a chat line: a 172-byte message block to every address of its list
+  kNetRequestOpenLobbyClient = 9,   // the lobby client on the current link
+  kNetRequestGiveUp = 10,           // a dialogue button; also gives a connection attempt up
+  kNetRequestDialogue = 11,         // a dialogue button
+  kNetRequestStartGame = 12,        // the game room's start request (a lobby text message)
+  kNetRequestCommence = 13,         // commence the game: the semaphore override
+  kNetRequestJoinLobby = 14,        // the lobby at the block's address
+  kNetRequestCreateLobby = 15,      // a 32-byte name and 5 bytes of lobby data
+  kNetRequestWrongWindow = 17,      // a connection result sent here instead of to 3990
+  kNetRequestMemberIn = 20,         // the game room's member requests
+  kNetRequestMemberOut = 21,
+  kNetRequestKeepAlive = 22,
+  kNetRequestResign = 26,
+  kNetRequestGameNotice = 30,       // the game address of a right click on a game box
+  kNetRequestConcede = 31,
+  kNetRequestConcede32 = 32,
+};
+// An event the network message window takes and does nothing with.
+inline constexpr u16 kNetEventNothing = 13;
 inline constexpr WindowMessage kNetEventMessage = 576;
 inline constexpr u16 kNetEventRouteFailed = 16;
 

@@ -12,6 +12,7 @@
 #include "core/memoryids.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/lobbyclient.h"
 #include "net/logonrecord.h"
 #include "net/netcore.h"
 #include "net/netname.h"
@@ -118,7 +119,7 @@ NetAddress AddressOf(const MemberRecord& record) {
   return a;
 }
 void NameOf(const MemberRecord& record, char* out) {
-  CopyClean(out, reinterpret_cast<const char*>(record.data() + 14), kChtNameMax);
+  CopyClean(out, reinterpret_cast<const char*>(record.data() + kEntryNameAt), kChtNameMax);
 }
 
 u16 MemberCount() { return std::min<u16>(LobbyListCount(kMembersTable), kChtMembers); }
@@ -689,10 +690,10 @@ void ChtShowReceivedBlock(MemHandle block) {
   // Neither field need be terminated: each is read within its own bytes.
   std::memcpy(text, bytes, kChtTextMax);
   text[kChtTextMax] = '\0';
-  std::memcpy(name, bytes + 140, kChtNameMax);
+  std::memcpy(name, bytes + kMessageNameAt, kChtNameMax);
   name[kChtNameMax] = '\0';
   NetAddress sender{};
-  std::memcpy(sender.data(), bytes + 128, 10);
+  std::memcpy(sender.data(), bytes + kMessageSenderAt, 10);
   ChtShowReceivedLine(sender, text, name);
 }
 
@@ -705,12 +706,12 @@ void ChtSendChatMessage(const char* text, const NetAddress& single, u16 list, u1
   NetAddress own{};
   NETGetOwnAddress(&own);
   own[5] = 3;
-  std::memcpy(bytes + 128, own.data(), 10);
+  std::memcpy(bytes + kMessageSenderAt, own.data(), 10);
   char name[kNetNameSize] = {};
   if (NetQGetName(own, name) == 0 && CnxGetConnectedID()[0] != '\0') {
     std::snprintf(name, sizeof name, "%s", CnxGetConnectedID());
   }
-  CopyClean(reinterpret_cast<char*>(bytes + 140), name, kChtNameMax);
+  CopyClean(reinterpret_cast<char*>(bytes + kMessageNameAt), name, kChtNameMax);
   const u16 rows = toList != 0 ? AddrListCount(list) : 1;
   MemHandle addresses = 0;
   u8* out = nullptr;
@@ -726,7 +727,7 @@ void ChtSendChatMessage(const char* text, const NetAddress& single, u16 list, u1
   }
   // The pointer may have moved with the second allocation.
   MemGetPointerFromID(message, &bytes);
-  std::memcpy(bytes + 138, &addresses, 2);
+  std::memcpy(bytes + kMessageListAt, &addresses, 2);
   WinPostDelayedMessage(0, NscWindow(kRequestWindow), kWmNetEvent, kRequestChat, message);
 }
 
@@ -804,6 +805,10 @@ ErrorCode ChtCreateChatWindows(WindowID screen) {
   return kErrNone;
 }
 
+// The screen whose semaphore (11) the game waits at after the card: the panel goes to its corner
+// as on the card.
+constexpr WindowID kCardWaitScreen = 3000;
+
 void ChtPlaceChatPanel(WindowID screen, u16 mode) {
   NscLogScreen(screen);
   if (!NscExists(kChtPanel)) return;
@@ -818,9 +823,9 @@ void ChtPlaceChatPanel(WindowID screen, u16 mode) {
     // (248, 440), and whole on the screen.
     x = mode == 2 ? 0 : 270;
     y = mode == 2 ? kLowestTop : 50;
-  } else if (screen == 400 || screen == 3000) {
+  } else if (screen == kScdScreen || screen == kCardWaitScreen) {
     x = y = 2;
-  } else if (screen == 800) {
+  } else if (screen == kGscMatchScreen) {
     y = 348;
   }
   NscSend(kChtPanel, kWmMove, 1, WinMakePoint(x, y));

@@ -13,6 +13,7 @@
 #include "core/textids.h"
 #include "display/font.h"
 #include "net/localserver.h"
+#include "net/lobbyclient.h"
 #include "net/logonrecord.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
@@ -175,7 +176,7 @@ ErrorCode SetLabel(WinHandle label, const char* text, u16 flags) {
 }
 
 void NameOf(const GrmRecord& record, char* out) {
-  std::memcpy(out, record.data() + 14, 31);
+  std::memcpy(out, record.data() + kEntryNameAt, 31);
   out[31] = '\0';
   for (char* c = out; *c != '\0'; ++c) {
     if (static_cast<u8>(*c) < 32) *c = ' ';
@@ -591,7 +592,7 @@ void PushRemoval(const NetAddress& address) {
 
 i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
   switch (code) {
-    case 1: {
+    case kNetEventUserListed: {
       GrmRecord record{};
       if (BlockRecord(lParam, &record)) {
         if (NscGetNetStage() == kStageStarting) {
@@ -610,16 +611,16 @@ i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
       FreeBlock(lParam);
       return 0;
     }
-    case 4: {
+    case kNetEventUserRemoved: {
       NetAddress address{};
       if (BlockAddress(lParam, 0, &address)) PushRemoval(address);
       FreeBlock(lParam);
       return 0;
     }
-    case 5:
+    case kNetEventGameRemoved:
       FreeBlock(lParam);
       return 0;
-    case 6: {
+    case kNetEventReturnToLobby: {
       // A question of the room still open goes first: its restore belongs to the room.
       WinCloseMessageDialog();
       CloseEditBox();
@@ -629,20 +630,20 @@ i16 Event(WinHandle hwnd, u16 code, u32 lParam) {
       WinDestroyWindow(&room);
       return 0;
     }
-    case 7:
+    case kNetEventGameStart:
       GrmGameStarting();
       return 0;
-    case 19: {
+    case kNetEventValidateAddress: {
       GrmDrainMemberQueue(0);
       NetAddress address{};
-      if (BlockAddress(lParam, 128, &address)) GrmSetMemberConnected(address, 1);
+      if (BlockAddress(lParam, kMessageSenderAt, &address)) GrmSetMemberConnected(address, 1);
       FreeBlock(lParam);
       GrmShowMemberList();
       WinRepaintAll();
       return 0;
     }
-    case 16:
-    case 17:
+    case kNetEventConnectionBroken:
+    case kNetEventConnectionResult:
       // A connection broken or a connection's result: the default procedure reports it and
       // frees the block.
       return WinBitmapWindowProc(hwnd, kWmNetEvent, code, lParam);

@@ -28,6 +28,7 @@
 #include "play/player.h"
 #include "window/dialogue.h"
 #include "window/editbox.h"
+#include "window/screenids.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -46,7 +47,8 @@ constexpr u16 kNetEventLeftBehind = kNmwEventLeftBehind;
 constexpr u32 kRejoinAnswerMs = 8000;
 bool OnAGameScreen() {
   switch (ScreenGetCurrentID()) {
-    case 200: case 400: case 500: case 800: case 900: case 1000: return true;
+    case kPsScreen: case kScdScreen: case kSelScreen: case kGscMatchScreen: case kPoScreen: case kGscCourseSelect:
+      return true;
     default: return false;
   }
 }
@@ -95,13 +97,13 @@ u16 OpenLobbyClient() {
 
 i16 Event(WinHandle self, u16 code, u32 lParam) {
   switch (code) {
-    case 8:
+    case kNetEventText:
       ChtShowReceivedBlock(static_cast<MemHandle>(lParam & 0xFFFF));
       FreeBlock(lParam);
       return 0;
-    case 13:
+    case kNetEventNothing:
       return 0;
-    case 22:
+    case kNetEventKeepAlive:
       NscSetLiveDeadline(lParam);
       if (WinWindowIDExists(kLiveIcon) != 0) {
         WinSendMessageToWindowID(kLiveIcon, kWmCommand, kCmdLiveRefresh, 0);
@@ -153,14 +155,14 @@ i16 Request(u16 code, u32 lParam) {
   NscLogRequest(code);
   const MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
   switch (code) {
-    case 8:
+    case kNetRequestText:
       if (u8* text = BlockBytes(block, kLobbyMessageSize)) SendMessageToList(text);
       FreeBlock(lParam);
       break;
-    case 9:
+    case kNetRequestOpenLobbyClient:
       if (OpenLobbyClient() != kNetOk) {
         if (WinWindowIDExists(kNetMsgWindow) != 0) {
-          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, 17, 0);
+          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, kNetEventConnectionResult, 0);
         }
       } else if (Hosting()) {
         // A host's lobby server runs from the start: its own hail logs this machine on over the
@@ -170,7 +172,7 @@ i16 Request(u16 code, u32 lParam) {
         if (link != nullptr) NETOpenRole(link, kRoleLobbyServer);
       }
       break;
-    case 10:
+    case kNetRequestGiveUp:
       // A connection attempt given up (time-out, cancel, the player's way back): its session
       // goes, or the next Connect would find it open and do nothing.
       // (Never under a running game: its dialogue buttons post 10 too.)
@@ -178,52 +180,52 @@ i16 Request(u16 code, u32 lParam) {
         NETCloseSession();
       }
       break;
-    case 11:
+    case kNetRequestDialogue:
       break;
-    case 12:
+    case kNetRequestStartGame:
       // The game room's start request: its block is a LobbyStartRequest, freed by the sender.
       if (block != 0) SendGameStartRequest(block);
       break;
-    case 13:
+    case kNetRequestCommence:
       NETDebugPrint("%s : NET_MSG_COMMENCE_GAME\n", "netmsgwin");
       NETSemaphoreOverride();
       break;
-    case 14: {
+    case kNetRequestJoinLobby: {
       NetAddress lobby{};
       if (BlockAddress(block, &lobby)) sendjoinlobby(lobby);
       FreeBlock(lParam);
       break;
     }
-    case 15:
+    case kNetRequestCreateLobby:
       // A 32-byte name and 5 bytes of lobby data.
       if (const u8* request = BlockBytes(block, 37)) sendcreatelobby(request);
       FreeBlock(lParam);
       break;
-    case 17:
+    case kNetRequestWrongWindow:
       NETDebugPrint("%s : %d : NET_MSG_CONNECTION_NOTMADE wrong window\n", "netmsgwin", __LINE__);
       break;
-    case 20:
-    case 21:
+    case kNetRequestMemberIn:
+    case kNetRequestMemberOut:
       FreeBlock(lParam);
       break;
-    case 22:
+    case kNetRequestKeepAlive:
       if (NETIsGameActive() != 0) {
         GclSendKeepAlive();
       } else {
         SendKeepAlive();
       }
       break;
-    case 26:
+    case kNetRequestResign:
       GclSendPlayerResignation();
       break;
-    case 30: {
+    case kNetRequestGameNotice: {
       NetAddress lobby{};
       if (BlockAddress(block, &lobby)) SendLobbyNotice(lobby);
       FreeBlock(lParam);
       break;
     }
-    case 31:
-    case 32:
+    case kNetRequestConcede:
+    case kNetRequestConcede32:
       GclSendPlayerConceding(code);
       break;
     default:
@@ -237,7 +239,7 @@ i16 Request(u16 code, u32 lParam) {
 
 i16 NscNetMsgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmNetEvent) return Event(hwnd, wParam, lParam);
-  if (msg == 6 || msg == 96) return 0;
+  if (msg == kWmEnable || msg == kWmShow) return 0;
   return WinDefWindowProc(hwnd, msg, wParam, lParam);
 }
 

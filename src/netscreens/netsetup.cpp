@@ -158,9 +158,9 @@ i16 LinkLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmHide:
       WinRemoveDelayedMessages(hwnd, kWmCommand);
       return WinTextWindowProc(hwnd, msg, wParam, lParam);
-    case 44:
-    case 48:
-    case 76:
+    case kWmLeftDown:
+    case kWmLeftHeld:
+    case kWmRightUp:
       return 0;
     case kWmLeftUp: {
       if ((WinGetWindowStyle(hwnd) & kWsEnabled) == 0) return 0;

@@ -1,5 +1,6 @@
 // Linux answers to the Win32 services the game uses; see system.h.
 #include "platform/system.h"
+#include "platform/statereset.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -46,6 +47,9 @@ std::atomic<const std::atomic<uint64_t>*> g_atomicTestClock{nullptr};
 const auto g_origin = std::chrono::steady_clock::now();
 
 unsigned g_randState = 1;
+// The runtime generator as at the start of a process: a test's draws (the computer golfers',
+// the generated golfers') do not depend on the tests before it.
+const StateReset kSystemRandReset(kStateLayerPlatform, [] { g_randState = 1; });
 
 std::thread::id g_mainThread;
 std::atomic<PumpProc> g_waitPump{nullptr};

@@ -442,13 +442,13 @@ void ReportBallWindow(const WorldPos& ball, bool drawn) {
 
 i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
-    case 273:
+    case kWmCommand:
       if (wParam == 42) gBallWindowPaint = 1;
       return 0;
-    case 96:
+    case kWmShow:
       GamBallWindowProc(hwnd, 273, 42, 0);
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-    case 15: {
+    case kWmPaint: {
       if (GamOverlapsPlayPanels(hwnd) != 0) return 0;
       if (gBallWindowPaint != 0) {
         // Before his first frame is drawn the golfer's coverage is that of his first frame.

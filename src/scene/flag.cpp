@@ -466,8 +466,8 @@ i16 FlgWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     case kWmLeftHeld:
     case kWmLeftUp:
     case kWmPointerLeave:
-    case 68:
-    case 72:
+    case kWmRightDown:
+    case kWmRightHeld:
     case kWmRightUp:
     case kWmChar:
       return 0;

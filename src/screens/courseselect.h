@@ -6,8 +6,8 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/screenids.h"
 
-inline constexpr WindowID kGscCourseSelect = 1000;
 inline constexpr WindowID kGscCourseList = 1059;
 inline constexpr WindowID kGscFirstCourseLine = 1060;
 // Lines 20 pixels apart from y 126 down to the data-management button at y 310.

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/setup.h"
 #include "anim/teletype.h"
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "window/winloop.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 u16 g_speechEnabled = 0;
 MemHandle g_lessonSpeech = 0;
+// The memory manager below may start afresh: the handle is forgotten, not freed.
+const StateReset kLessonFilesReset(kStateLayerScreens, [] {
+  g_speechEnabled = 0;
+  g_lessonSpeech = 0;
+});
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "screens/playscreen.h"
 #include "sound/manager.h"
 #include "core/bytes.h"
+#include "platform/statereset.h"
 #include "core/memory.h"
 #include "window/buttons.h"
 #include "window/slider.h"
@@ -480,6 +481,16 @@ namespace {
 u32 g_introStart = 0;
 u16 g_introFrame = 0;
 MemHandle g_introSpeech = 0;
+
+// The chooser closed, no guests listed, no intro running; the speech's handle is forgotten, not
+// freed (the memory manager below may start afresh).
+const StateReset kLessonScreensReset(kStateLayerScreens, [] {
+  g_chooserOpen = 0;
+  g_guests.clear();
+  g_introStart = 0;
+  g_introFrame = 0;
+  g_introSpeech = 0;
+});
 
 // The intro is over: the hand choice, with the video that explains it.
 void ShowHandChoiceStep() {

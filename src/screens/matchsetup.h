@@ -10,8 +10,8 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/screenids.h"
 
-inline constexpr WindowID kGscMatchScreen = 800;
 inline constexpr WindowID kGscMatchDescription = 839;
 inline constexpr WindowID kGscFormatList = 884;
 inline constexpr WindowID kGscTeamSizeList = 885;

@@ -13,8 +13,8 @@
 #include <span>
 
 #include "core/types.h"
+#include "window/screenids.h"
 
-inline constexpr WindowID kPoScreen = 900;
 inline constexpr WindowID kPoWindSlider = 922;
 inline constexpr WindowID kPoGustSlider = 924;
 inline constexpr WindowID kPoSkillSlider = 926;

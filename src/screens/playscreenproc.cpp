@@ -17,6 +17,7 @@
 #include "scene/photocache.h"
 #include "display/screen.h"
 #include "anim/preview.h"
+#include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
 #include "net/router.h"
@@ -385,7 +386,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       return 0;
     case kWmNetEvent:
       switch (wParam) {
-        case 6:
+        case kNetEventReturnToLobby:
           // A swing or flight under way still uses the hole and the screen: the round ends once
           // it is over (an order that arrived in the middle of a flight freed the hole's ground
           // under it, a fatal error).
@@ -399,7 +400,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           NscShowLobbyScreen();
           GamQuitRound();
           return 0;
-        case 29: {
+        case kNetEventSessionClosed: {
           if (GamIsFramePacing() != 0) {
             WinRemoveDelayedMessagesParam(hwnd, kWmNetEvent, wParam);
             WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
@@ -421,7 +422,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           CnxCloseNetworkSession();
           return 0;
         }
-        case 31: {
+        case kNetEventConceded: {
           const u16 started = NETIsStarted();
           if (started != 0) NETSuspendPolling(1);
           if (GamIsGameMenuOpen() != 0) Send(kPsOptionsButton, kWmLeftUp);
@@ -494,8 +495,8 @@ i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 i16 GwpAimMarkerProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
-    case 3:
-    case 6:
+    case kWmMove:
+    case kWmEnable:
     case kWmDestroy:
     case kWmDisable:
     case kWmHide:
@@ -507,15 +508,15 @@ i16 GwpAimMarkerProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     case kWmCommand:
       if (wParam == 3) return 0;
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-    case 516:
+    case kWmSetCursor:
       ScrSetCursor(wParam);
       WinRepaintWindow(hwnd);
       return 0;
-    case 520:
+    case kWmRepaintBalls:
       WinRepaintWindow(hwnd);
       GamDrawAllBalls();
       return 0;
-    case 524: {
+    case kWmSendSelf: {
       const i16 result = WinSendMessage(hwnd, wParam, 0, 0);
       // A marker that hid itself leaves the photograph to show again where it stood.
       if (wParam == kWmHide) {
@@ -524,7 +525,7 @@ i16 GwpAimMarkerProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       }
       return result;
     }
-    case 528:
+    case kWmAfterShot:
       CmntSayIfQuiet(static_cast<i16>(wParam));
       return 0;
     default:

@@ -29,6 +29,7 @@
 #include "window/window.h"
 #include "window/winclassids.h"
 #include "play/courseplay.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ u16 g_mode = 0;
 // Which slots hold a game, as the list found them; the load button, which follows the choice.
 bool g_used[4] = {};
 WinHandle g_loadButton = 0;
+const StateReset kSaveScreenReset(kStateLayerScreens, [] {
+  g_loadSlot = g_saveSlot = kNone;
+  g_mode = 0;
+  for (bool& used : g_used) used = false;
+  g_loadButton = 0;
+});
 
 bool Tournament() { return MatchGetExtOption(kMoTournament) != 0; }
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "core/types.h"
+#include "window/screenids.h"
 
 // ---- ids ----------------------------------------------------------------------------------------
 
-inline constexpr WindowID kScdScreen = 400;
 inline constexpr WindowID kScdGroupPage = 401;
 inline constexpr WindowID kScdStandingsPage = 402;
 inline constexpr WindowID kScdContinueButton = 404;

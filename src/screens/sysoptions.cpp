@@ -65,6 +65,22 @@ constexpr u8 kLit = 20;
 
 // The calibration link's caption lies over the link's frame; the link answers the pointer.
 constexpr WindowID kCalibrateCaption = 767;
+// The game page's ten switches from the first (plan view), the units and mouse-hand pairs; the
+// sound page's switches (sound, then effects, ambient and music three apart, commentary); the
+// commentary-level and stream-rate sliders.
+constexpr WindowID kFirstGameSwitch = 750;
+constexpr WindowID kLastGameSwitch = 759;
+constexpr WindowID kUnitsMetric = 760;
+constexpr WindowID kUnitsImperial = 761;
+constexpr WindowID kMouseRightHanded = 763;
+constexpr WindowID kMouseLeftHanded = 764;
+constexpr WindowID kSoundSwitch = 770;
+constexpr WindowID kEffectsSwitch = 773;
+constexpr WindowID kAmbientSwitch = 776;
+constexpr WindowID kMusicSwitch = 779;
+constexpr WindowID kCommentarySwitch = 782;
+constexpr WindowID kCommentaryLevelSlider = 790;
+constexpr WindowID kStreamRateSlider = 791;
 
 constexpr SystemOption kOptUnitsOpt = 11;
 constexpr SystemOption kOptMouseHand = 12;
@@ -152,8 +168,8 @@ SystemOption SliderOption(WindowID wid) {
   for (const SoundRow& row : kSoundRows) {
     if (row.sliderWid == wid) return row.volumeOption;
   }
-  if (wid == 790) return 25;
-  if (wid == 791) return 26;
+  if (wid == kCommentaryLevelSlider) return 25;
+  if (wid == kStreamRateSlider) return 26;
   return 0xFFFF;
 }
 
@@ -577,24 +593,24 @@ i16 GwpSysOptSwitchProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   if (msg != kWmLeftUp) return GadRadioButtonProc(hwnd, msg, wParam, lParam);
   const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
   static constexpr SystemOption kFlips[] = {3, 4, 5, 6, 7, 8, 9, 10, 23, 24};
-  if (wid >= 750 && wid <= 759) {
+  if (wid >= kFirstGameSwitch && wid <= kLastGameSwitch) {
     GadRadioButtonProc(hwnd, msg, wParam, lParam);
-    OptToggleOption(kFlips[wid - 750]);
-  } else if (wid == 773 || wid == 776 || wid == 779) {
+    OptToggleOption(kFlips[wid - kFirstGameSwitch]);
+  } else if (wid == kEffectsSwitch || wid == kAmbientSwitch || wid == kMusicSwitch) {
     GadRadioButtonProc(hwnd, msg, wParam, lParam);
-    OptToggleOption(static_cast<SystemOption>(kOptEffectsOn + (wid - 773) / 3));
-  } else if (wid == 760 || wid == 761) {
-    ClickPair(hwnd, wid, 760, kOptUnitsOpt);
-  } else if (wid == 763 || wid == 764) {
-    ClickPair(hwnd, wid, 763, kOptMouseHand);
-  } else if (wid == 770) {
+    OptToggleOption(static_cast<SystemOption>(kOptEffectsOn + (wid - kEffectsSwitch) / 3));
+  } else if (wid == kUnitsMetric || wid == kUnitsImperial) {
+    ClickPair(hwnd, wid, kUnitsMetric, kOptUnitsOpt);
+  } else if (wid == kMouseRightHanded || wid == kMouseLeftHanded) {
+    ClickPair(hwnd, wid, kMouseRightHanded, kOptMouseHand);
+  } else if (wid == kSoundSwitch) {
     if (SoundAvailable() == 0 && OptGetOption(kOptSoundOn) == 0) {
       AskToRestart(hwnd, kOptSoundOn, kTxtSoundRestartNote);
     } else {
       GadRadioButtonProc(hwnd, msg, wParam, lParam);
       OptToggleOption(kOptSoundOn);
     }
-  } else if (wid == 782) {
+  } else if (wid == kCommentarySwitch) {
     if (CommentaryEnabled() == 0 && OptGetOption(kOptCommentaryOn) != 1) {
       AskToRestart(hwnd, kOptCommentaryOn, kTxtCommentaryRestartNote);
     } else {
@@ -605,7 +621,7 @@ i16 GwpSysOptSwitchProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
     return GadRadioButtonProc(hwnd, msg, wParam, lParam);
   }
   // A switch shows what its option now holds, whatever the options module allowed.
-  if (wid == 770) WinSendMessage(hwnd, kWmCommand, kGadRadioSetState, OptGetOption(kOptSoundOn));
+  if (wid == kSoundSwitch) WinSendMessage(hwnd, kWmCommand, kGadRadioSetState, OptGetOption(kOptSoundOn));
   WinRepaintAll();
   return 0;
 }

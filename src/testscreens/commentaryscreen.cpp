@@ -20,6 +20,7 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winclassids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ constexpr u8 kShade = 1;
 WinHandle g_play = 0;
 u32 g_launchTicks = 0;
 std::vector<std::string> g_lines;
+const StateReset kCommentaryScreenReset(kStateLayerTestScreens, [] {
+  g_play = 0;
+  g_launchTicks = 0;
+  g_lines.clear();
+});
 
 u32 NowMs() { return static_cast<u32>(SysGetTicks() / 1193); }
 

@@ -20,6 +20,7 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/winclassids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ constexpr u16 kLabelFont = kFontFutBcn10;
 
 i16 g_lastReport = -1;
 std::array<WinHandle, 3> g_valueLabels{};
+const StateReset kGadgetScreenReset(kStateLayerTestScreens, [] {
+  g_lastReport = -1;
+  g_valueLabels = {};
+});
 
 void Log(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   std::printf("WINLOG %ld %u %u %u %u\n", os::ClockMs(),

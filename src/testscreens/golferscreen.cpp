@@ -16,6 +16,7 @@
 #include "window/winlooks.h"
 #include "window/wingeom.h"
 #include "window/winclassids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ constexpr u8 kDriver = 0;
 u32 gStart = 0;
 u16 gFrame = 0;
 bool gPlaying = false;
+const StateReset kGolferScreenReset(kStateLayerTestScreens, [] {
+  gStart = 0;
+  gFrame = 0;
+  gPlaying = false;
+});
 
 // The golfer's frame at `time` (1/75 s after address), then his shadow for it.
 void Show(u32 time) {

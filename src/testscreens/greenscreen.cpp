@@ -20,6 +20,7 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winclassids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ constexpr u32 kShowPlainMs = 3000;
 
 PhotoKey gKeys[2] = {0, 0};  // the variant with the grid, then the plain one
 u16 gShown = 0;
+const StateReset kGreenScreenReset(kStateLayerTestScreens, [] {
+  gKeys[0] = gKeys[1] = 0;
+  gShown = 0;
+});
 
 void PaintShown() {
   u16 slot = 0;

@@ -18,6 +18,7 @@
 #include "window/wingeom.h"
 #include "window/winclassids.h"
 #include "scene/camerascene.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ struct Square {
   std::vector<u8> mask;         // 255 drawn, 0 hidden
 };
 std::vector<Square> gSquares;
+const StateReset kMasksScreenReset(kStateLayerTestScreens, [] {
+  gSquares.clear();
+});
 
 // Pure red in the screen's format: the key colour is full red plus full blue in either format.
 u16 Red() { return static_cast<u16>(ScrGetKeyColour() & 0xFFE0); }

@@ -15,6 +15,7 @@
 #include "window/wingeom.h"
 #include "window/winclassids.h"
 #include "play/courseplay.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ constexpr u16 kBackTee = 0;
 
 u16 gPhoto = 0;
 PhotoKey gKey = 0;
+const StateReset kPhotoScreenReset(kStateLayerTestScreens, [] {
+  gPhoto = 0;
+  gKey = 0;
+});
 
 }  // namespace
 

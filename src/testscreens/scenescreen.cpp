@@ -35,6 +35,7 @@
 #include "window/winlooks.h"
 #include "window/wingeom.h"
 #include "window/winclassids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -50,6 +51,12 @@ u32 gStart = 0;
 u16 gFrame = 0;           // the golfer's frame on the screen
 bool gSwinging = false;   // the swing plays from gStart
 u16 gFlagFrameSeen = 0;   // the cloth's frame at the last tick
+const StateReset kSceneScreenReset(kStateLayerTestScreens, [] {
+  gStart = 0;
+  gFrame = 0;
+  gSwinging = false;
+  gFlagFrameSeen = 0;
+});
 constexpr u32 kTicksPerSecond = 1193046;
 
 WinHandle Handle(WindowID wid) { return WinGetWinHandleFromWindowID(wid); }

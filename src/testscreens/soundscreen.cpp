@@ -13,6 +13,7 @@
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "window/winclassids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ constexpr u8 kWaiting = 8;
 constexpr u8 kPlaying = 40;
 
 bool g_started[3] = {};
+const StateReset kSoundScreenReset(kStateLayerTestScreens, [] {
+  for (bool& started : g_started) started = false;
+});
 
 void PaintSoundScreen() {
   ScrFillRect(0, kBackground, 0, 0, 640, 480);

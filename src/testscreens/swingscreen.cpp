@@ -28,6 +28,7 @@
 #include "window/winlooks.h"
 #include "window/winloop.h"
 #include "window/winclassids.h"
+#include "platform/statereset.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ void FinishShot(i16 result) {
 }
 
 WorldPos gStart;  // where the ball was struck from
+const StateReset kSwingScreenReset(kStateLayerTestScreens, [] {
+  gReplay = false;
+  gPlayed = false;
+  gStart = {};
+});
 
 void PrintShot(i16 result) {
   const MouSwingHeader& h = MouGetSwingHeader();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/statereset.h"
 #include "platform/system.h"
 #include "window/window.h"
 #include "window/winloop.h"
@@ -10,6 +11,10 @@ namespace {
 
 u16 g_failed = 0;
 void (*g_passHook)() = nullptr;
+const StateReset kAutoScriptReset(kStateLayerWindow, [] {
+  g_failed = 0;
+  g_passHook = nullptr;
+});
 
 constexpr long kWindowWaitMs = 10000;
 

@@ -48,6 +48,16 @@ enum : WindowID {
   kPsDropBackPanel = 1293,
 };
 
+// ---- the screens of a network game -------------------------------------------------------------
+// Every machine of a network game shows these together (beside the play screen and the player
+// selection above); what the turn owner's player does on them is done on every machine
+// (net/forward.h). Their other windows are named in their screens' headers.
+
+inline constexpr WindowID kScdScreen = 400;          // the score card (screens/scorecard.h)
+inline constexpr WindowID kGscMatchScreen = 800;     // the match set-up (screens/matchsetup.h)
+inline constexpr WindowID kPoScreen = 900;           // the play options (screens/playoptions.h)
+inline constexpr WindowID kGscCourseSelect = 1000;   // the course select (screens/courseselect.h)
+
 // ---- the save screen (screens/savescreen.h) -----------------------------------------------------
 
 enum : WindowID {

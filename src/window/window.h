@@ -60,6 +60,7 @@ enum : WindowMessage {
   kWmLeftUp = 52,         // wParam the capture window
   kWmPointerLeave = 56,
   kWmRightDown = 68,      // a labelled control's label hands it to its box
+  kWmRightHeld = 72,
   kWmRightUp = 76,
   kWmSelect = 80,
   kWmDeselect = 92,
@@ -68,7 +69,18 @@ enum : WindowMessage {
   kWmUnmark = 104,
   kWmChar = 258,          // wParam the character
   kWmCommand = 273,       // wParam the command code, lParam its value
+  kWmTimer = 275,
   kWmNetEvent = 576,      // wParam the network's event code, lParam the MemHandle of its block
+};
+
+// The game's own messages to its screens and controls.
+enum : WindowMessage {
+  kWmSetCursor = 516,       // wParam the cursor
+  kWmRepaintBalls = 520,    // the window repaints and the balls are drawn again
+  kWmSendSelf = 524,        // the window sends itself message wParam (posted with a delay)
+  kWmAfterShot = 528,       // wParam the commentary's event; 4 the shot is over: the after-shot panel
+  kWmTournamentTimer = 532, // the score card's tournament timer
+  kWmInGameAction = 536,    // wParam the in-game menu's action (a drop, play again, the swing)
 };
 
 // Codes of message 576 that the default procedure handles.

@@ -11,12 +11,15 @@
 #include "core/memoryids.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
+#include "window/screenids.h"
 
 namespace {
 
 using nettest::Bytes;
 using nettest::Decoded;
 
+// The player selection (500), one of the screens every machine of a network game shows, with a
+// window inside it.
 constexpr WindowID kButton = 500;
 constexpr WindowID kOther = 501;
 constexpr u16 kChainingClass = 302;
@@ -44,7 +47,7 @@ class Forward : public nettest::GameTest {
     NetInstallWindowTable();
     WinRegisterClass(kChainingClass, 0, &ChainingProc);
     Create(kButton, kWinRootHandle, 0, 0, 10, 10, 0, kChainingClass);
-    Create(kOther);
+    Create(kOther, WinGetWinHandleFromWindowID(kButton));
     NETSetHost(own_);
     NETSetSendWinMsgs(1);
     NETApplySendWinMsgs();
@@ -97,7 +100,7 @@ TEST_F(Forward, QuitAndDestroyNeverRunFromTheNetwork) {
   for (u16 msg : {kWmQuit, kWmDestroy}) {
     Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(kButton, msg)}});
   }
-  Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(3990, kWmLeftUp)}});  // a local window
+  Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(kNetEventWindow, kWmLeftUp)}});  // a local window
   while (GameClient() != kNetIdle) {
   }
   EXPECT_TRUE(wintest::g_received.empty());
@@ -174,6 +177,151 @@ TEST_F(Forward, TheFilterKeepsLocalMessagesLocal) {
   Create(4000);
   Create(4100, WinGetWinHandleFromWindowID(4000));
   EXPECT_EQ(GclFilterWinMsg(4100, kWmLeftUp, 0), 0);
+}
+
+// A received message for a window this machine has not built yet waits for it, and the messages
+// after it wait behind it so that they run in the order they were sent; one that can never run
+// here is refused on arrival and holds nothing up.
+class ForwardWaiting : public Forward {
+ protected:
+  void Receive(u16 wid, u16 msg, u16 wParam = 0, u32 lParam = 0) {
+    Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(wid, msg, wParam, lParam)}});
+    for (int i = 0; i < 50 && GameClient() != kNetIdle; ++i) {
+    }
+  }
+  // The windows the messages reached, in order.
+  std::vector<WindowID> Reached() {
+    std::vector<WindowID> out;
+    for (const auto& r : wintest::g_received) {
+      if (r.msg == kWmCommand) out.push_back(WinGetWindowIDFromWinHandle(r.hwnd));
+    }
+    return out;
+  }
+  static constexpr WindowID kLate = 502;  // built after its message came
+};
+
+TEST_F(ForwardWaiting, AMessageThatCanNeverRunHoldsNothingUp) {
+  struct Case {
+    const char* name;
+    u16 wid, msg, wParam;
+  };
+  const Case cases[] = {
+      {"window id 0", 0, kWmCommand, 1},
+      {"destroy of a window not built", kLate, kWmDestroy, 0},
+      {"a local message to a window not built", kLate, kWmPaint, 0},
+      {"the network's own window", kNetEventWindow, kWmCommand, 1},
+      {"a message no player's action makes", kLate, kWmSendSelf, kWmDestroy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wintest::g_received.clear();
+    Receive(c.wid, c.msg, c.wParam);
+    Receive(kOther, kWmCommand, 2);
+    EXPECT_EQ(Reached(), std::vector<WindowID>{kOther});
+    EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+  }
+}
+
+TEST_F(ForwardWaiting, MessagesWaitInOrderForALateWindow) {
+  Receive(kLate, kWmCommand, 1);
+  Receive(kOther, kWmCommand, 2);
+  Receive(kLate, kWmCommand, 4);
+  EXPECT_TRUE(Reached().empty());
+  EXPECT_EQ(GclWaitingWinMsgCount(), 3u);
+  Advance(1000);
+  GclRunWaitingWinMsgs();
+  EXPECT_TRUE(Reached().empty());
+  Create(kLate, WinGetWinHandleFromWindowID(kButton));
+  GclRunWaitingWinMsgs();
+  EXPECT_EQ(Reached(), (std::vector<WindowID>{kLate, kOther, kLate}));
+  EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+}
+
+// A window that never comes: its message waits 30000 ms from its arrival on the test clock, then
+// gives way, and those behind it run in their order at once.
+TEST_F(ForwardWaiting, AWindowThatNeverComesGivesWayAfter30s) {
+  Receive(kLate, kWmCommand, 1);
+  Advance(10000);
+  Receive(kOther, kWmCommand, 2);
+  Advance(19999);
+  GclRunWaitingWinMsgs();
+  EXPECT_TRUE(Reached().empty());
+  Advance(1);
+  GclRunWaitingWinMsgs();
+  EXPECT_EQ(Reached(), std::vector<WindowID>{kOther});
+  EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+}
+
+// A flood of messages for a window that never comes keeps at most 32, the newest.
+TEST_F(ForwardWaiting, TheWaitingListStaysBounded) {
+  for (u32 i = 0; i < 100; ++i) Receive(kLate, kWmCommand, 1, i);
+  EXPECT_EQ(GclWaitingWinMsgCount(), 32u);
+  Create(kLate, WinGetWinHandleFromWindowID(kButton));
+  GclRunWaitingWinMsgs();
+  std::vector<u32> ran;
+  for (const auto& r : wintest::g_received) {
+    if (r.msg == kWmCommand) ran.push_back(r.lParam);
+  }
+  ASSERT_EQ(ran.size(), 32u);
+  EXPECT_EQ(ran.front(), 68u);
+  EXPECT_EQ(ran.back(), 99u);
+}
+
+// What a peer may make this machine do: the player's actions (pointer, buttons, commands, the
+// in-game menu's actions) on the screens every machine shows together and on what lies inside
+// them; everything else is refused, runs nowhere and leaves nothing waiting. The rows come from
+// the rule, not from the code: a window is allowed when it is, or lies inside, the play screen,
+// the score card, the player selection, the match set-up, the play options or the course select.
+TEST_F(Forward, APeerMayOnlyActOnTheSharedScreens) {
+  constexpr WindowID kStray = 503;   // a window of this machine's own, outside every shared screen
+  constexpr WindowID kInPlay = 504;  // a control inside the play screen
+  Create(kStray);
+  Create(kPsScreen);
+  Create(kInPlay, WinGetWinHandleFromWindowID(kPsScreen));
+  Create(kChtPanel, WinGetWinHandleFromWindowID(kPsScreen));
+  Create(kGscCourseSelect);
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  constexpr WindowMessage kNoSuchMessage = 600;
+  wintest::g_received.clear();
+  struct Case {
+    WindowID wid;
+    WindowMessage msg;
+    u16 wParam;
+    bool runs;
+  };
+  const Case cases[] = {
+      // The player's actions on the shared screens and inside them.
+      {kOther, kWmPointerEnter, 0, true},    {kOther, kWmLeftDown, 0, true},
+      {kOther, kWmLeftHeld, 0, true},        {kOther, kWmLeftUp, 0, true},
+      {kOther, kWmPointerLeave, 0, true},    {kOther, kWmRightDown, 0, true},
+      {kOther, kWmRightHeld, 0, true},       {kOther, kWmRightUp, 0, true},
+      {kOther, kWmCommand, 1, true},         {kPsScreen, kWmInGameAction, 2, true},
+      {kButton, kWmLeftUp, 0, true},         {kInPlay, kWmLeftUp, 0, true},
+      {kGscCourseSelect, kWmLeftUp, 0, true},
+      // Messages no player's action makes from afar.
+      {kOther, kWmDestroy, 0, false},        {kOther, kWmQuit, 0, false},
+      {kOther, kWmHide, 0, false},           {kOther, kWmShow, 0, false},
+      {kOther, kWmDisable, 0, false},        {kOther, kWmEnable, 0, false},
+      {kOther, kWmCreate, 0, false},         {kOther, kWmMove, 0, false},
+      {kInPlay, kWmSendSelf, kWmDestroy, false}, {kInPlay, kWmSetCursor, 1, false},
+      {kInPlay, kWmRepaintBalls, 0, false},  {kPsScreen, kWmAfterShot, 4, false},
+      {kOther, kWmNetEvent, 1, false},       {kOther, kWmChar, 'a', false},
+      {kOther, kNoSuchMessage, 0, false},
+      // Windows outside the shared screens.
+      {kStray, kWmLeftUp, 0, false},         {kWinRootId, kWmPointerLeave, 0, false},
+      {kNetEventWindow, kWmLeftUp, 0, false}, {kChtPanel, kWmLeftUp, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.wid << " " << c.msg << " " << c.wParam);
+    wintest::g_received.clear();
+    Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(c.wid, c.msg, c.wParam)}});
+    for (int i = 0; i < 50 && GameClient() != kNetIdle; ++i) {
+    }
+    EXPECT_EQ(Received(c.wid, c.msg), c.runs ? 1u : 0u);
+    EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+    EXPECT_EQ(WinWindowIDExists(c.wid), 1);
+  }
+  EXPECT_EQ(WinGetQuitFlag(), 0);
 }
 
 TEST_F(Forward, NothingIsForwardedWhileTheTurnIsElsewhere) {

@@ -251,6 +251,68 @@ TEST_F(GameClientTest, MalformedGamePacketsAreDroppedAndTheNextShotApplied) {
   EXPECT_EQ(MemGetUsage(nullptr), memory);
 }
 
+// A shot of several pieces is whole when every one of its bytes has arrived, whatever order the
+// pieces come in and however often: the expected outcome of each case is worked by marking the
+// bytes each piece covers (offset to offset + length) in a 400-byte shot and asking whether all
+// 400 are marked. A piece reaching past the total is refused and marks nothing.
+TEST_F(GameClientTest, AShotIsWholeOnlyWhenEveryByteHasArrived) {
+  HostGame({peer_});
+  const u8 hole = CrsGetCurrentHole();
+  constexpr u32 kTotal = 400;
+  const Bytes data = ShotBytes(kTotal);
+  struct Span {
+    u32 offset, length;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Span> pieces;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"in order", {{0, 201}, {201, 199}}, true},
+      {"out of order", {{201, 199}, {0, 201}}, true},
+      {"duplicate", {{0, 201}, {0, 201}}, false},
+      {"duplicate then the rest", {{0, 201}, {0, 201}, {201, 199}}, true},
+      {"overlap, the last bytes never came", {{0, 250}, {100, 150}}, false},
+      {"overlap, three pieces", {{0, 200}, {100, 200}, {300, 100}}, true},
+      {"overlap covering all", {{0, 250}, {150, 250}}, true},
+      {"beyond the end", {{0, 201}, {300, 150}}, false},
+      {"gap", {{0, 150}, {200, 200}}, false},
+      {"gap filled last", {{0, 150}, {250, 150}, {150, 100}}, true},
+      {"empty pieces", {{0, 0}, {400, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_applied = {};
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      const Span p = c.pieces[i];
+      const Bytes part(data.begin() + std::min(p.offset, kTotal),
+                       data.begin() + std::min(p.offset + p.length, kTotal));
+      Bytes piece = Piece(1, kTotal, p.offset, part, hole);
+      piece[25] = static_cast<u8>(p.length);  // the length the piece claims
+      piece[26] = static_cast<u8>(p.length >> 8);
+      piece.resize(kNetShotHeaderSize + p.length, 0);
+      Relay(kGameShot, {{ZAMP_ID_SHOT, piece}});
+      RunClient();
+      if (i + 1 < c.pieces.size()) {
+        EXPECT_TRUE(g_applied.shots.empty()) << "after piece " << i;
+      }
+    }
+    if (c.whole) {
+      ASSERT_EQ(g_applied.shots.size(), 1u);
+      EXPECT_EQ(g_applied.shots[0], data);
+      EXPECT_EQ(GclIsAssembling(), 0);
+    } else {
+      EXPECT_TRUE(g_applied.shots.empty());
+      // A shot with no bytes (an abandoned swing) ends the wait and drops the pieces held.
+      Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 0, 0, {}, hole)}});
+      RunClient();
+      EXPECT_EQ(GclIsAssembling(), 0);
+    }
+    GclWaitForRemoteSwing(nullptr);  // re-arms the wait for the next case
+  }
+}
+
 // A concession relayed by the server (217) reaches the screens as event 31; the concession with
 // event code 32 (218), which no machine of this game sends, is not handled: it is traced and
 // dropped, and no event 32 reaches the screens.

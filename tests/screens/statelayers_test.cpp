@@ -12,6 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/automsg.h"
+#include "core/utility.h"
+#include "platform/system.h"
+#include "window/screenids.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,6 +84,38 @@ TEST(StateLayers, EveryJoinedModuleResetsOnItsFoldersFloor) {
                         "screens", "netscreens"}) {
     EXPECT_EQ(seen.count(f), 1u) << f;
   }
+}
+
+// The network's modules are cleared by the router's one reset, in the order in which they hold
+// each other's packets; none joins the reset by itself as well, or it would be cleared twice
+// (the second time after the modules below it had let go of what it held).
+TEST(StateLayers, TheNetworksModulesAreClearedOnceThroughTheRouter) {
+  std::map<std::string, int> joins;
+  for (const StateResetJoined& j : StateResetList()) ++joins[fs::path(j.file).filename().string()];
+  EXPECT_EQ(joins["router.cpp"], 1);
+  for (const char* chained : {"netcore.cpp", "gameclient.cpp", "gameserver.cpp", "forward.cpp", "membertree.cpp",
+                              "flowcon.cpp", "queues.cpp", "lookup.cpp", "tcpdriver.cpp", "direplay.cpp"}) {
+    EXPECT_EQ(joins[chained], 0) << chained;
+  }
+}
+
+// State a module keeps between calls comes back to its start with the one reset, so that a test
+// sees the same game whatever ran before it. The starting values: no screen current (the
+// network's events are routed to the current screen), the program's generator from state 0
+// (its first value 0 x 1664525 + 1013904223), the runtime generator from seed 1 (its first value
+// ((1 x 214013 + 2531011) >> 16) & 0x7FFF = 41).
+TEST(StateLayers, TheOneResetBringsBackEachModulesStart) {
+  ScreenSetCurrentID(kPsScreen);
+  ScreenSetPreviousID(kSelScreen);
+  AutoMsgSetEnabled(1);
+  for (int i = 0; i < 3; ++i) UtlRandom();
+  for (int i = 0; i < 3; ++i) os::Rand();
+  StateResetAll();
+  EXPECT_EQ(ScreenGetCurrentID(), 0);
+  EXPECT_EQ(ScreenGetPreviousID(), 0);
+  EXPECT_EQ(AutoMsgIsEnabled(), 0);
+  EXPECT_EQ(UtlRandom(), 1013904223u);
+  EXPECT_EQ(os::Rand(), 41);
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 Window classes (window/winclassids.h), window ids, window messages, player details, commentary
 facts and memory ids (core/memoryids.h) are passed to the window system, the player table, the
 commentary and the memory manager by name. This check finds the calls that still pass a bare
-number in such an argument, counts them per file and kind, and fails when a file has more than
+number in such an argument, and beyond calls: the bare case labels of a switch on a message or
+on the network windows' event and request codes ("case-label"), a message variable compared with
+a number or a window id with a number of three digits or more ("comparison"), and the fields of
+the lobby's 60-byte list entries and 172-byte message blocks reached at a bare offset where the
+lobby client writes and the chat and the game room read them ("lobby-offset"). It counts them
+per file and kind, and fails when a file has more than
 tools/idcheck/allowed.txt lets it keep ("<file> <kind> <count>  # why"), so that no new literal
 id comes in while the old ones are named a file at a time. A count that went down is reported,
 so its line can be lowered or dropped.
@@ -42,7 +47,24 @@ CALLS = {
     "CmntSetFact": [(0, "commentary-fact")],
     "SimCommentaryFact": [(0, "commentary-fact")],
 }
-KINDS = ["class", "window-id", "message", "player-detail", "commentary-fact", "memory-id"]
+KINDS = ["class", "window-id", "message", "player-detail", "commentary-fact", "memory-id", "case-label",
+         "comparison", "lobby-offset"]
+
+# Switches whose case labels are message numbers or the network's event and request codes: on a
+# message variable, on `code` (the network windows' event and request switches), and on wParam
+# right under a `case kWmNetEvent:` (a screen's handling of the network's events).
+MESSAGE_SUBJECT = re.compile(r"^(?:\w+\s*(?:\.|->)\s*)?(?:msg|message)$")
+CASE = re.compile(r"\bcase\s+(0[xX][0-9a-fA-F]+|\d+)[uU]?\s*:")
+# Comparisons of a message variable with a number, and of a window id with a number of three
+# digits or more.
+MESSAGE_COMPARE = re.compile(r"(?:\b(?:\w+\s*(?:\.|->)\s*)?(?:msg|message)\s*(?:==|!=)\s*(\d+)\b)"
+                             r"|(?:\b(\d+)\s*(?:==|!=)\s*(?:\w+\s*(?:\.|->)\s*)?(?:msg|message)\b)")
+WINDOW_COMPARE = re.compile(r"(?:\b(?:\w+\s*(?:\.|->)\s*)?(?:wid|\w+Wid|windowId|screen|ScreenGetCurrentID\(\))\s*"
+                            r"(?:==|!=|<=|>=|<|>)\s*(\d{3,})\b)")
+# The lobby's 60-byte list entries and 172-byte message blocks are written by the lobby client
+# and read by the chat and the game room at their fields' named offsets.
+LOBBY_FILES = ("src/net/lobbyclient.cpp", "src/netscreens/chat.cpp", "src/netscreens/gameroom.cpp")
+LOBBY_OFFSET = re.compile(r"\b(?:bytes|block|entry|record\.data\(\))\s*\+\s*(10|14|46|128|138|140)\b")
 
 # A bare number, perhaps cast: 200, 0x3E8, 12u, static_cast<u16>(200), u16(200), (u16)200.
 LITERAL = re.compile(r"^\s*(?:\(\s*\w+\s*\)\s*)?(?:(?:static_cast<\s*\w+\s*>|\w+)\s*\(\s*)?"
@@ -100,10 +122,69 @@ def arguments(text, start):
     return None
 
 
+def switch_cases(code, in_network):
+    """[(kind, offset, number)] for the bare case labels of message and network-code switches."""
+    found = []
+    for m in re.finditer(r"\bswitch\s*\(", code):
+        args = arguments(code, m.end() - 1)
+        if not args:
+            continue
+        subject = args[0].strip()
+        before = code[max(0, m.start() - 60):m.start()]
+        net_code = (subject == "code" and in_network) or (
+            subject == "wParam" and re.search(r"case\s+kWmNetEvent\s*:\s*$", before))
+        if not MESSAGE_SUBJECT.match(subject) and not net_code:
+            continue
+        # The switch's body: its labels at depth 1 only (not those of a switch inside it).
+        start = code.find("{", m.end())
+        if start < 0:
+            continue
+        depth, i = 0, start
+        while i < len(code):
+            c = code[i]
+            if c == "{":
+                depth += 1
+            elif c == "}":
+                depth -= 1
+                if depth == 0:
+                    break
+            elif depth == 1 and code.startswith("case", i):
+                lit = CASE.match(code, i)
+                if lit and int(lit.group(1), 0) != 0:
+                    found.append(("case-label", i, lit.group(1)))
+            elif depth > 1 and code.startswith("switch", i):
+                # Skip a nested switch whole: it is visited on its own.
+                j = code.find("{", i)
+                nest = 0
+                while j < len(code):
+                    if code[j] == "{":
+                        nest += 1
+                    elif code[j] == "}":
+                        nest -= 1
+                        if nest == 0:
+                            break
+                    j += 1
+                i = j
+            i += 1
+    return found
+
+
 def literals(path, text):
     """[(kind, line, number)] for each literal id in the file."""
     code = strip(text)
     found = []
+    rel = path.replace(os.sep, "/")
+    for kind, at, number in switch_cases(code, rel.startswith(("src/net/", "src/netscreens/"))):
+        found.append((kind, code.count("\n", 0, at) + 1, number))
+    for m in MESSAGE_COMPARE.finditer(code):
+        number = m.group(1) or m.group(2)
+        if int(number) != 0:
+            found.append(("comparison", code.count("\n", 0, m.start()) + 1, number))
+    for m in WINDOW_COMPARE.finditer(code):
+        found.append(("comparison", code.count("\n", 0, m.start()) + 1, m.group(1)))
+    if rel in LOBBY_FILES:
+        for m in LOBBY_OFFSET.finditer(code):
+            found.append(("lobby-offset", code.count("\n", 0, m.start()) + 1, m.group(1)))
     call = re.compile(r"\b(" + "|".join(CALLS) + r")\s*\(")
     for m in call.finditer(code):
         # A declaration or definition of the function itself is no call.
