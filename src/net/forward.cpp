@@ -20,6 +20,7 @@ namespace {
 
 constexpr u32 kStackDepth = 10;
 constexpr WindowID kChatPanel = 4000;
+constexpr WindowID kGameMenuButton = 206;
 
 struct Stack {
   std::array<u16, kStackDepth> values{};
@@ -52,6 +53,8 @@ struct ForwardState {
   u32 enterUntil = 0;     // 7 stays local until then
   WindowID awaited = 0;   // the window that last received a forwarded 7
   u32 mode = 2;
+  // The in-game menu's button held the network while its menu is open (GclReleaseMenuHold).
+  bool menuHold = false;
 };
 ForwardState gForward;
 const StateReset kForwardReset(kStateLayerNet, [] { gForward = ForwardState{}; });
@@ -144,7 +147,14 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u twice in one ms\n", wid, msg);
   }
   if (NETIsSessionActive() == 0 || GclFilterWinMsg(wid, msg, wParam) == 0) {
-    if (msg == kWmLeftUp && wid == 206) NETSuspendPolling(1);
+    // The in-game menu opens on this machine alone, and its rows act here alone (the quit
+    // question among them): the network is held until the menu closes. Once only: a hold that
+    // nothing gave back left this machine deaf to the game for good.
+    if (msg == kWmLeftUp && wid == kGameMenuButton && !gForward.menuHold && NETIsSessionActive() != 0) {
+      const u32 depth = NETGetSuspensionDepth();
+      NETSuspendPolling(1);
+      gForward.menuHold = NETGetSuspensionDepth() > depth;
+    }
     return WinSendLocalMessage(wid, msg, wParam, lParam);
   }
   if (msg == kWmLeftHeld || msg == 72) gForward.leftHeldUntil = now + kWinMsgLocalMs;
@@ -246,6 +256,14 @@ void GclRunWaitingWinMsgs() {
 }
 
 u32 GclWaitingWinMsgCount() { return gForward.waitingCount; }
+
+void GclReleaseMenuHold() {
+  if (!gForward.menuHold) return;
+  gForward.menuHold = false;
+  NETSuspendPolling(0);
+}
+
+u16 GclIsMenuHeld() { return gForward.menuHold ? 1 : 0; }
 
 void GclHoldWinMsg(const NetWinMsg& message) { gForward.held = message; }
 
