@@ -141,6 +141,38 @@ struct DumpOnFailure {
   }
 };
 
+// The menu's Quit and the question over the play screen: screenshots NAME-before.bmp of the
+// play screen, then NAME.bmp of the question (the pointer on No, where the question puts it).
+std::string AskToQuit(const std::string& name) {
+  return std::string("settle 5000\nmoveto ") + kNo + "\nsettle 5000\nshot " + name + "-before.bmp\nclick " + kOptions +
+         "\nsettle 5000\nclick " + kQuitRow + "\nsettle 5000\nmoveto " + kNo + "\nsettle 5000\nshot " + name + ".bmp\n";
+}
+
+// The question's frame (180, 150; 280 by 110 with its buttons): it shows in `asked` over the
+// play screen of `before`, and still in `still`, unchanged.
+void ExpectQuestionStill(const NetRun& run, size_t who, const std::string& before, const std::string& asked,
+                         const std::string& still) {
+  const shots::Screenshot b = const_cast<NetRun&>(run).program(who).run->Shot(before);
+  const shots::Screenshot a = const_cast<NetRun&>(run).program(who).run->Shot(asked);
+  const shots::Screenshot s = const_cast<NetRun&>(run).program(who).run->Shot(still);
+  ASSERT_TRUE(b.Valid() && a.Valid() && s.Valid()) << who;
+  constexpr int kX0 = 180, kY0 = 150, kX1 = 460, kY1 = 260, kArea = (kX1 - kX0) * (kY1 - kY0);
+  EXPECT_GT(shots::Differ(b, a, kX0, kY0, kX1, kY1), kArea / 4) << who << ": no question in " << asked;
+  EXPECT_LT(shots::Differ(a, s, kX0, kY0, kX1, kY1), kArea / 100) << who << ": the question went before " << still;
+}
+
+// Both programs back in their lobbies after the play screen (1107 after 200), and their clean
+// end.
+void ExpectBothBackInTheirLobbies(NetRun& run) {
+  for (size_t i : {0u, 1u}) {
+    const std::string& out = run.program(i).output;
+    const size_t play = out.find(" 200\n");
+    ASSERT_NE(play, std::string::npos) << i;
+    EXPECT_NE(out.find(" 1107\n", play), std::string::npos) << i << ": not back in the lobby";
+    EXPECT_EQ(run.program(i).exitCode, 0) << i;
+  }
+}
+
 // The first results (the shots both machines have played through) alike on both machines: `at
 // least` of them, and no more than `most`.
 void ExpectResultsAlike(NetRun& run, size_t least, size_t most) {
@@ -151,6 +183,81 @@ void ExpectResultsAlike(NetRun& run, size_t least, size_t most) {
   for (size_t i = 0; i < std::min(host.size(), joiner.size()); ++i) {
     EXPECT_EQ(WithoutOffer(host[i]), WithoutOffer(joiner[i])) << i;
   }
+}
+
+// The host asks to quit on his own turn at the tee and answers No: he plays his shot and OK.
+// At the joiner's turn he asks again; the joiner presses Swing meanwhile (his planned shot),
+// and the host's question is still there to be answered Yes: the round ends on both machines.
+TEST(NetQuit, TwoProgramsTheHostSaysNoOnHisTurnThenYesOnTheOthers) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  NetRun run;
+  run.AddProgram(1, "");
+  run.AddProgram(2, "");
+  const ToTheTee tee = LobbyToTee(run);
+  DumpOnFailure dump{run};
+  CueBoth(run, 0, "play: turn here hole 1 ", 1, "hostturn");
+  CueBoth(run, 0, "play: result ", 1, "hostresult");
+  CueBoth(run, 1, "play: result ", 1, "joinersawit");
+  CueBoth(run, 0, "play: turn there hole 1 ", 1, "hostwatches");
+  CueBoth(run, 1, "play: turn here hole 1 ", 1, "joinerturn");
+  CueBoth(run, 0, "SHOT hostasked2.bmp", 1, "hostasked2");
+  CueBoth(run, 1, "play: plan ", 1, "joinerswung");
+  // The round over: each program's lobby again, after its play screen.
+  CueBoth(run, 0, " 1107\n", 1, "hostlobbyagain", " 200\n");
+  CueBoth(run, 1, " 1107\n", 1, "joinerlobbyagain", " 200\n");
+  run.program(0).script = tee.host + "until hostturn 180000\n" + AskToQuit("hostasked1") + "click " + kNo +
+                          "\nsettle 5000\nplan\nuntil hostresult 120000\nuntil joinersawit 120000\nsettle 3000\nclick " +
+                          kResultOk + "\nuntil hostwatches 120000\n" + AskToQuit("hostasked2") +
+                          "until joinerswung 120000\nsettle 5000\nshot hoststill.bmp\nclick " + kYes +
+                          "\nuntil hostlobbyagain 120000\nuntil joinerlobbyagain 120000\nsettle 3000\nquit\n";
+  run.program(1).script = tee.joiner + "until joinerturn 180000\nuntil hostasked2 120000\nplan\n"
+                          "until joinerlobbyagain 120000\nuntil hostlobbyagain 120000\nsettle 3000\nquit\n";
+  PrepareHostAndJoiner(run);
+  run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
+  run.Run(std::chrono::seconds(360));
+  EXPECT_EQ(run.cutShort(), "");
+  // After No the host's shot went to the joiner; the joiner's, pressed while the host's question
+  // stood, is played or not as the end of the round finds it.
+  ExpectResultsAlike(run, 1, 2);
+  ExpectQuestionStill(run, 0, "hostasked2-before.bmp", "hostasked2.bmp", "hoststill.bmp");
+  ExpectBothBackInTheirLobbies(run);
+}
+
+// The joiner asks to quit while the host is at his tee shot; the host presses Swing meanwhile
+// (his planned shot), the joiner's question is still there, and Esc answers it No: the host's
+// shot then shows on the joiner alike. On his own turn the joiner asks again and answers Yes by
+// the keyboard (Return on Yes): the round ends on both machines.
+TEST(NetQuit, TwoProgramsTheJoinerSaysNoOnTheOthersTurnThenYesOnHis) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  NetRun run;
+  run.AddProgram(1, "");
+  run.AddProgram(2, "");
+  const ToTheTee tee = LobbyToTee(run);
+  DumpOnFailure dump{run};
+  CueBoth(run, 1, "play: turn there hole 1 ", 1, "joinerwatches");
+  CueBoth(run, 0, "play: turn here hole 1 ", 1, "hostturn");
+  CueBoth(run, 1, "SHOT joinerasked1.bmp", 1, "joinerasked1");
+  CueBoth(run, 0, "play: plan ", 1, "hostswung");
+  CueBoth(run, 0, "play: result ", 1, "hostresult");
+  CueBoth(run, 1, "play: result ", 1, "joinersawit");
+  CueBoth(run, 1, "play: turn here hole 1 ", 1, "joinerturn");
+  CueBoth(run, 0, " 1107\n", 1, "hostlobbyagain", " 200\n");
+  CueBoth(run, 1, " 1107\n", 1, "joinerlobbyagain", " 200\n");
+  run.program(0).script = tee.host + "until hostturn 180000\nuntil joinerasked1 120000\nplan\nuntil hostresult 120000\n"
+                          "until joinersawit 120000\nsettle 3000\nclick " + kResultOk +
+                          "\nuntil hostlobbyagain 120000\nuntil joinerlobbyagain 120000\nsettle 3000\nquit\n";
+  run.program(1).script = tee.joiner + "until joinerwatches 180000\n" + AskToQuit("joinerasked1") +
+                          "until hostswung 120000\nsettle 5000\nshot joinerstill.bmp\nkey Escape\n"
+                          "until joinerturn 120000\n" + AskToQuit("joinerasked2") + "moveto " + kYes +
+                          "\nsettle 5000\nkey Return\nuntil joinerlobbyagain 120000\nuntil hostlobbyagain 120000\nsettle 3000\nquit\n";
+  PrepareHostAndJoiner(run);
+  run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
+  run.Run(std::chrono::seconds(360));
+  EXPECT_EQ(run.cutShort(), "");
+  // The host's shot, alike on both; the joiner left on his turn without a shot.
+  ExpectResultsAlike(run, 1, 1);
+  ExpectQuestionStill(run, 1, "joinerasked1-before.bmp", "joinerasked1.bmp", "joinerstill.bmp");
+  ExpectBothBackInTheirLobbies(run);
 }
 
 // The joiner watches the host's turn at the tee and presses where the Swing button stands, by
