@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,10 +131,21 @@ void CueBoth(NetRun& run, size_t who, const std::string& text, size_t count, con
   }
 }
 
-// The lines of each program printed for a failing road, with its network trace.
+// The lines of each program printed for a failing road, with its network trace; and, with
+// TEEMARK_NET_ROAD_SHOTS=DIR, every screenshot of both programs kept there for a person to look
+// at (each name taken by the program that wrote it).
 struct DumpOnFailure {
   NetRun& run;
   ~DumpOnFailure() {
+    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
+      for (size_t i : {0u, 1u}) {
+        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
+          if (entry.path().extension() != ".bmp") continue;
+          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                                     std::filesystem::copy_options::overwrite_existing);
+        }
+      }
+    }
     if (!::testing::Test::HasFailure()) return;
     for (size_t i : {0u, 1u}) {
       std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
@@ -298,32 +311,41 @@ TEST(NetQuit, TwoProgramsTheWatchersSwingButtonTakesNoClick) {
   EXPECT_EQ(hostTurns[1].rfind("play: turn there ", 0), 0u) << hostTurns[1];
 }
 
-// A machine's own turns on a hole, each a planned shot (`verb`: "plan" or "plan X Z") and its
-// after-shot panel's OK, as many as the hole takes: the nth turn is cued by the nth "here"
-// address, its result by the first result after it. Once the hole's card shows, the turns not
-// taken pass at once (their cues are made by the card, and a verb is refused once the hole is
-// over). The cues' files are named PREFIX + "turn" / "result" + n.
-std::string OwnTurns(NetRun& run, size_t machine, int hole, size_t most, const std::string& prefix,
-                     const std::string& firstVerb = "plan") {
+// A machine's own turns on hole 1, each a planned shot and its after-shot panel's OK, as many
+// as the hole takes: the nth turn is cued by the nth "here" address, its result by the first
+// result after it. Once the hole's card shows, the turns not taken pass at once (their cues are
+// made by the card, and a verb is refused once the hole is over).
+std::string OwnTurnsOnHoleOne(NetRun& run, size_t machine, size_t most) {
   std::string script;
-  const std::string here = "play: turn here hole " + std::to_string(hole) + " ";
   for (size_t n = 1; n <= most; ++n) {
-    const std::string turn = prefix + "turn" + std::to_string(n), result = prefix + "result" + std::to_string(n);
-    run.AddCue({false, machine, here, n, run.ProgramFile(machine, turn)});
-    run.AddCueAfter(here, {false, machine, "play: result ", 1, run.ProgramFile(machine, result)}, n);
-    for (const std::string& file : {turn, result}) {
-      run.AddCue({false, machine, "play: card hole " + std::to_string(hole), 1, run.ProgramFile(machine, file)});
-    }
-    script += "until " + turn + " 180000\n" + (n == 1 ? firstVerb : std::string("plan")) + "\nuntil " + result +
-              " 120000\nsettle 3000\n";
-    if (n == 1 && firstVerb != "plan") {
-      // Into the water: the lost ball's drop, and the drop panel's OK at the first legal point.
-      script += std::string("click ") + kLostBallDrop + "\nsettle 5000\nclick " + kDropOk + "\nsettle 5000\n";
-    } else {
-      script += std::string("click ") + kResultOk + "\n";
-    }
+    const std::string turn = "turn" + std::to_string(n), result = "result" + std::to_string(n);
+    run.AddCue({false, machine, "play: turn here hole 1 ", n, run.ProgramFile(machine, turn)});
+    run.AddCueAfter("play: turn here hole 1 ", {false, machine, "play: result ", 1, run.ProgramFile(machine, result)}, n);
+    for (const std::string& file : {turn, result}) run.AddCue({false, machine, "play: card hole 1", 1, run.ProgramFile(machine, file)});
+    script += "until " + turn + " 180000\nplan\nuntil " + result + " 120000\nsettle 3000\nclick " + kResultOk + "\n";
   }
   return script;
+}
+
+// A machine's two turns on hole 2, its player `player` (the host's 0, the joiner's 1): the tee
+// shot planned into the lake, the lost ball's drop and the drop panel's OK at the first legal
+// point; then, at his address three strokes in (the tee shot and its penalty counted), a
+// planned shot and OK. Each address is cued by its own lines, whatever the other player does
+// between them; a screenshot of each address as its own machine shows it (the plate's stroke
+// and distance).
+std::string TurnsIntoTheLake(NetRun& run, size_t machine, int player, const std::string& lake) {
+  const std::string who = machine == 0 ? "host" : "joiner";
+  const std::string ready = "play: ready hole 2 player " + std::to_string(player) + " strokes ";
+  run.AddCue({false, machine, ready + "1", 1, run.ProgramFile(machine, "tee2")});
+  run.AddCue({false, machine, "play: result hole 2 player " + std::to_string(player) + " strokes 1 ", 1,
+              run.ProgramFile(machine, "inthelake")});
+  run.AddCue({false, machine, ready + "3", 1, run.ProgramFile(machine, "dropped")});
+  run.AddCue({false, machine, "play: result hole 2 player " + std::to_string(player) + " strokes 3 ", 1,
+              run.ProgramFile(machine, "fromthedrop")});
+  return "until tee2 180000\nsettle 3000\nshot " + who + "-tee2.bmp\nplan " + lake + "\nuntil inthelake 120000\nsettle 3000\n"
+         "shot " + who + "-inthelake.bmp\nclick " + kLostBallDrop + "\nsettle 5000\nshot " + who + "-droppanel.bmp\nclick " +
+         kDropOk + "\nuntil dropped 180000\nsettle 3000\nshot " + who + "-dropped.bmp\nplan\nuntil fromthedrop 120000\n"
+         "settle 3000\nclick " + kResultOk + "\n";
 }
 
 // The centre of hole 2's lake (the demo course's model, which the hole's files are made from),
@@ -338,8 +360,8 @@ std::string LakeOfHoleTwo() {
 constexpr size_t kMostTurns = 8;
 
 // Hole 1 played out turn by turn, its card on both, No to saving and Next; on hole 2 each
-// player's first shot goes into the lake and he drops: both machines put every dropped ball on
-// the same spot with the same strokes, and every shot after it rests alike on both.
+// player's tee shot goes into the lake and he drops: both machines put every dropped ball on the
+// same spot with the same strokes, and the shots played from the drops rest alike on both.
 TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   NetRun run;
@@ -347,8 +369,8 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
   run.AddProgram(2, "");
   const ToTheTee tee = LobbyToTee(run);
   DumpOnFailure dump{run};
-  std::string host = tee.host + OwnTurns(run, 0, 1, kMostTurns, "a");
-  std::string joiner = tee.joiner + OwnTurns(run, 1, 1, kMostTurns, "a");
+  std::string host = tee.host + OwnTurnsOnHoleOne(run, 0, kMostTurns);
+  std::string joiner = tee.joiner + OwnTurnsOnHoleOne(run, 1, kMostTurns);
   CueBoth(run, 0, "play: card hole 1", 1, "hostcard");
   CueBoth(run, 1, "play: card hole 1", 1, "joinercard");
   CueBoth(run, 0, "SHOT hostcard.bmp", 1, "hostcardseen");
@@ -357,15 +379,17 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
     return "until " + who + "card 180000\nuntil " + other + "card 120000\nsettle 3000\nshot " + who + "card.bmp\nuntil " +
            other + "cardseen 60000\nclick " + kCardNo + "\nsettle 2000\nclick " + kCardNext + "\n";
   };
-  host += onTheCard("host", "joiner") + OwnTurns(run, 0, 2, 2, "b", "plan " + LakeOfHoleTwo());
-  joiner += onTheCard("joiner", "host") + OwnTurns(run, 1, 2, 2, "b", "plan " + LakeOfHoleTwo());
-  // Each has played his two turns of hole 2 (the second from his drop): both quit.
-  CueBoth(run, 0, "play: turn here hole 2 ", 2, "hostturnsdone");
-  CueBoth(run, 1, "play: turn here hole 2 ", 2, "joinerturnsdone");
-  CueBoth(run, 0, "play: result hole 2 ", 4, "hostresultsdone");
-  CueBoth(run, 1, "play: result hole 2 ", 4, "joinerresultsdone");
-  host += "until hostresultsdone 180000\nuntil joinerresultsdone 60000\nsettle 3000\nquit\n";
-  joiner += "until joinerresultsdone 180000\nuntil hostresultsdone 60000\nsettle 3000\nquit\n";
+  host += onTheCard("host", "joiner") + TurnsIntoTheLake(run, 0, 0, LakeOfHoleTwo());
+  joiner += onTheCard("joiner", "host") + TurnsIntoTheLake(run, 1, 1, LakeOfHoleTwo());
+  // Both players' shots from their drops on both machines: both quit.
+  for (size_t i : {0u, 1u}) {
+    for (int player : {0, 1}) {
+      run.AddCue({false, i, "play: result hole 2 player " + std::to_string(player) + " strokes 3 ", 1,
+                  run.ProgramFile(i, "fromdrop" + std::to_string(player))});
+    }
+  }
+  host += "until fromdrop0 180000\nuntil fromdrop1 180000\nsettle 3000\nquit\n";
+  joiner += "until fromdrop0 180000\nuntil fromdrop1 180000\nsettle 3000\nquit\n";
   run.program(0).script = host;
   run.program(1).script = joiner;
   PrepareHostAndJoiner(run);
@@ -379,7 +403,7 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
   const std::vector<std::string> hostDrops = Lines(ho, "drop: confirmed "), joinerDrops = Lines(jo, "drop: confirmed ");
   ASSERT_EQ(hostDrops.size(), 2u);
   EXPECT_EQ(hostDrops, joinerDrops);
-  // Every result alike, the lost balls' and those played from the drops.
+  // Every result alike: the lost balls' and those played from the drops.
   const std::vector<std::string> hostResults = Lines(ho, "play: result hole 2 "), joinerResults = Lines(jo, "play: result hole 2 ");
   ASSERT_EQ(hostResults.size(), 4u);
   ASSERT_EQ(joinerResults.size(), 4u);
@@ -388,6 +412,14 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_NE((hostResults[i] + joinerResults[i]).find(" 296"), std::string::npos) << hostResults[i];
   }
+  // Every address of hole 2 names the same player with the same strokes on both machines (a
+  // view revealed twice at one address says so twice: counted once).
+  const auto addresses = [](const std::string& output) {
+    std::vector<std::string> lines = Lines(output, "play: ready hole 2 ");
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(addresses(ho), addresses(jo));
 }
 
 }  // namespace
