@@ -52,6 +52,8 @@ struct ForwardState {
   u32 enterUntil = 0;     // 7 stays local until then
   WindowID awaited = 0;   // the window that last received a forwarded 7
   u32 mode = 2;
+  // The in-game menu's button held the network while its menu is open (GclReleaseMenuHold).
+  bool menuHold = false;
 };
 ForwardState gForward;
 
@@ -189,7 +191,14 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u twice in one ms\n", wid, msg);
   }
   if (NETIsSessionActive() == 0 || GclFilterWinMsg(wid, msg, wParam) == 0) {
-    if (msg == kWmLeftUp && wid == kPsOptionsButton) NETSuspendPolling(1);
+    // The in-game menu opens on this machine alone, and its rows act here alone (the quit
+    // question among them): the network is held until the menu closes. Once only: a hold that
+    // nothing gave back left this machine deaf to the game for good.
+    if (msg == kWmLeftUp && wid == kPsOptionsButton && !gForward.menuHold && NETIsSessionActive() != 0) {
+      const u32 depth = NETGetSuspensionDepth();
+      NETSuspendPolling(1);
+      gForward.menuHold = NETGetSuspensionDepth() > depth;
+    }
     return WinSendLocalMessage(wid, msg, wParam, lParam);
   }
   if (msg == kWmLeftHeld || msg == kWmRightHeld) gForward.leftHeldUntil = now + kWinMsgLocalMs;
@@ -324,6 +333,14 @@ void GclRunWaitingWinMsgs() {
 }
 
 u32 GclWaitingWinMsgCount() { return gForward.waitingCount; }
+
+void GclReleaseMenuHold() {
+  if (!gForward.menuHold) return;
+  gForward.menuHold = false;
+  NETSuspendPolling(0);
+}
+
+u16 GclIsMenuHeld() { return gForward.menuHold ? 1 : 0; }
 
 void GclHoldWinMsg(const NetWinMsg& message) { gForward.held = message; }
 

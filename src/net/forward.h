@@ -57,6 +57,11 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed);
 // tick, each runs once its window exists.
 void GclRunWaitingWinMsgs();
 u32 GclWaitingWinMsgCount();
+// The in-game menu's button (206) at the turn owner holds the network (polling suspended) as it
+// opens the menu, so that the menu's rows act on this machine alone; its close gives the hold
+// back (nothing when there is none). 1 while held.
+void GclReleaseMenuHold();
+u16 GclIsMenuHeld();
 void GclHoldWinMsg(const NetWinMsg& message);
 void GclReplayWinMsg();
 // Small stacks (depth 10) of saved flags; overflow and underflow are traced and ignored.

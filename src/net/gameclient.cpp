@@ -46,6 +46,10 @@ enum : u32 {
   kHdrStatus = 35,
   kHdrRest = 37,
   kHdrRestLie = 49,
+  // In the header's spare bytes, which a receiver that knows nothing of them ignores: the
+  // shot's last playable point (3 x i32) and whether it is told (1).
+  kHdrLastPlayable = 51,
+  kHdrLastPlayableTold = 63,
 };
 
 constexpr u16 kStatusNone = 3;
@@ -74,6 +78,8 @@ struct GameClientState {
   u16 status = kStatusNone;
   WorldPos rest{};
   LieWord restLie = 0;
+  WorldPos lastPlayable{};
+  bool lastPlayableTold = false;
   u32 lastContact = 0;
   u32 nextKeepAlive = 0;
   u16 silenceReported = 0;
@@ -164,6 +170,12 @@ std::array<u8, kNetShotHeaderSize> MakeHeader(u16 status, const WorldPos* rest, 
   Put16(&h[kHdrStatus], status);
   if (rest) PutPos(&h[kHdrRest], *rest);
   Put16(&h[kHdrRestLie], restLie);
+  if (s.lastPlayablePoint) {
+    WorldPos point{};
+    s.lastPlayablePoint(&point);
+    PutPos(&h[kHdrLastPlayable], point);
+    h[kHdrLastPlayableTold] = 1;
+  }
   return h;
 }
 
@@ -199,6 +211,8 @@ void ApplyShot(const u8* h, MemHandle block) {
   // ends there (GclGetAppliedShotRest), whatever this machine's arithmetic made of it.
   gGameClient.rest = GetPos(h + kHdrRest);
   gGameClient.restLie = ZampGetU16(h + kHdrRestLie);
+  gGameClient.lastPlayable = GetPos(h + kHdrLastPlayable);
+  gGameClient.lastPlayableTold = h[kHdrLastPlayableTold] == 1;
   const NetGameServices& s = gGameClient.services;
   const WorldPos start = GetPos(h + kHdrStart);
   if (s.setBallPosition) s.setBallPosition(&start);
@@ -523,6 +537,12 @@ bool GclGetAppliedShotRest(WorldPos* rest, LieWord* restLie) {
   if (NETIsApplyingRemoteShot() == 0) return false;
   if (rest != nullptr) *rest = gGameClient.rest;
   if (restLie != nullptr) *restLie = gGameClient.restLie;
+  return true;
+}
+
+bool GclGetAppliedShotLastPlayable(WorldPos* point) {
+  if (NETIsApplyingRemoteShot() == 0 || !gGameClient.lastPlayableTold) return false;
+  if (point != nullptr) *point = gGameClient.lastPlayable;
   return true;
 }
 

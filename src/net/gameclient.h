@@ -41,6 +41,9 @@ struct NetGameServices {
   void (*setShotSetting)(u16 setting) = nullptr;
   i16 (*aimScreenX)() = nullptr;
   void (*setAimScreenX)(i16 x) = nullptr;
+  // Where the shot just played last lay on playable ground (a drop from a hazard starts there):
+  // sent with the shot, so that every machine drops from the same point.
+  void (*lastPlayablePoint)(WorldPos* out) = nullptr;
   // Loads a received recorded shot for its replay (MouReplaySwing when not given).
   ErrorCode (*replaySwing)(MemHandle shot, const WorldPos* start) = nullptr;
   // Plays the received swing and its flight now (inside the dispatcher).
@@ -120,6 +123,9 @@ i16 GclWaitForRemoteSwing(WorldPos* rest, LieWord* restLie = nullptr);
 // While a shot from another machine is replayed: where its ball came to rest there, and its
 // lie (the shot's header), true; false at any other time.
 bool GclGetAppliedShotRest(WorldPos* rest, LieWord* restLie);
+// While such a shot is replayed: its last playable point as the sender found it, true; false
+// at any other time and when the sender did not tell it.
+bool GclGetAppliedShotLastPlayable(WorldPos* point);
 void GclWaitForShuffle(u8* order18);
 u16 GclWaitForNextHole(u16* hole);
 void GclWaitForSync();

@@ -328,6 +328,7 @@ void GameServerClose() {
     gNetGameServer.peers.clear();
   }
   if (NETIsRoleRunning(kRoleGameServer)) NETCloseRole(kRoleGameServer);
+  NETSetGameServer(0);
 }
 
 u16 NETTestConnection(const NetAddress& address) {

@@ -735,6 +735,8 @@ i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
   WinSendMessageToWindowID(kNetEventWindow, kNetEventMessage, kNetEventGameStart, 0);
   NETSetHost(server);
   if (NETIsHost() != 0) {
+    // This machine runs the game server: a player's resignation ends the game from here.
+    NETSetGameServer(1);
     GameServerInit();
     // This machine is a member of its own game too: the releases and relays reach it as they
     // reach the others, and its own requests count at the semaphores.

@@ -17,6 +17,7 @@
 #include "course/course.h"
 #include "scene/flag.h"
 #include "display/screen.h"
+#include "net/forward.h"
 #include "net/router.h"
 #include "platform/system.h"
 #include "play/gamnet.h"
@@ -319,6 +320,8 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     // The plan view comes back where the menu stood over it.
     if (gGameMenu.planViewUnderMenu && OptGetOption(kPlanViewOption) == 1) SendTo(kPlanView, kWmShow);
     gGameMenu.planViewUnderMenu = false;
+    // The network held while the menu stood open goes on.
+    GclReleaseMenuHold();
   } else {
     // The menu's upper rows reach into the plan view, which would draw over them.
     gGameMenu.planViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;

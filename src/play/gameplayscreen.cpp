@@ -20,6 +20,7 @@
 #include "scene/photodb.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "net/forward.h"
 #include "net/gameclient.h"
 #include "net/netcore.h"
 #include "net/netstage.h"
@@ -301,6 +302,7 @@ void GamEnterPlayScreen() {
   // A menu left open goes with its flag: the next click on the options button builds it anew.
   SendTo(kPsMenu, kWmDestroy);
   GamSetGameMenuOpen(0);
+  GclReleaseMenuHold();
   GamResetPlayButtons();
   Show(kPsClubButton);
   Show(kPsClubShadow);

@@ -575,6 +575,8 @@ u16 GamPlayLaunchedShot(WorldPos* position, u16 result) {
     BflSetBallPosition(&sent);
     BflSetLie(sentLie);
     *position = sent;
+    // A drop from a hazard starts where the ball last lay on playable ground there too.
+    if (WorldPos playable{}; GclGetAppliedShotLastPlayable(&playable)) BflSetLastPlayablePoint(&playable);
   }
   FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));
   // A flight not shown (or cut short) goes now, from its finished rest.

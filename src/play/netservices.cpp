@@ -5,6 +5,7 @@
 #include "play/game.h"
 #include "play/perform.h"
 #include "play/player.h"
+#include "sim/ballflight.h"
 #include "sim/swing.h"
 
 namespace {
@@ -36,6 +37,7 @@ void GamInstallNetworkServices() {
   s.setShotSetting = SetShotSetting;
   s.aimScreenX = GamGetAimScreenX;
   s.setAimScreenX = GamSetAimScreenX;
+  s.lastPlayablePoint = BflFindLastPlayablePoint;
   s.replaySwing = MouReplaySwing;
   s.playNetworkSwing = GamPlayNetworkSwing;
   s.startCourseSelect = GamNetStartCourseSelect;

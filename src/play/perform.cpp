@@ -94,6 +94,11 @@ void FatalIf(ErrorCode error) {
 // the others wait for it (unless they are applying a shot that arrived).
 bool InSession() { return NETIsSessionActive() != 0; }
 bool WaitsForRemoteShot() { return InSession() && NETIsHost() == 0 && NETIsApplyingRemoteShot() == 0; }
+// This machine watches another's turn, and the press is its own (not the turn owner's click
+// carried out here, nor the shot it sent being replayed).
+bool WatchesTheTurn() {
+  return NETIsGameActive() != 0 && NETIsHost() == 0 && NETIsReplaying() == 0 && NETIsApplyingRemoteShot() == 0;
+}
 
 // The hole's file is read now and then during the swing so that the disc keeps spinning: data
 // folder 7, the course's folder, the hole's container.
@@ -298,6 +303,10 @@ i16 GamSwingButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
   if (msg != kWmLeftUp) return WinNavButtonProc(hwnd, msg, wParam, lParam);
   // A click while the after-shot panel is open would swing over an unanswered result.
   if (Exists(kAfterShotPanel) || MouGetSwingFlag() != 0) return 0;
+  // In a network game the turn's swing starts on its own machine, and reaches the others as
+  // that machine's click or its shot. A press of the machine that only watches would wait for
+  // a swing nobody had started, and hold the game at the next step every machine takes.
+  if (WatchesTheTurn()) return 0;
   WinNavButtonProc(hwnd, msg, wParam, lParam);
   RunSwingButton(hwnd);
   return 0;

@@ -82,6 +82,10 @@ struct BallFlightState {
   BallState previous;            // the last cleared values
   WorldPos startPos;
   Fixed startGround = 0;
+  // Where the ball last lay on playable ground, as another machine found it for the same shot
+  // (BflSetLastPlayablePoint); until the next start.
+  bool lastPlayableGiven = false;
+  WorldPos lastPlayable{};
   WorldPos currentPos;
   WorldPos firstLanding;
   WorldPos secondLanding;
@@ -1220,6 +1224,7 @@ f64 BflClubLoftWeight(u16 club) {
 // ---- the launch -------------------------------------------------------------------------------
 
 void BflSetBallStart(const WorldPos* start) {
+  gBallFlight.lastPlayableGiven = false;
   gBallFlight.startPos = *start;
   gBallFlight.startGround = Ground(gBallFlight.startPos);
   gBallFlight.currentPos = gBallFlight.startPos;
@@ -1585,6 +1590,10 @@ i32 BflGetShotStatistic(u16 index) {
 }
 
 void BflFindLastPlayablePoint(WorldPos* out) {
+  if (gBallFlight.lastPlayableGiven) {
+    *out = gBallFlight.lastPlayable;
+    return;
+  }
   WorldPos p = gBallFlight.startPos;
   *out = gBallFlight.startPos;
   for (u16 i = 0; i < gBallFlight.track.computedSteps; ++i) {
@@ -1594,6 +1603,11 @@ void BflFindLastPlayablePoint(WorldPos* out) {
     const u16 cls = LieClass(BorderGetSurfaceCode(&p));
     if (cls < 12 || cls == kBflLieClassHoled) *out = p;
   }
+}
+
+void BflSetLastPlayablePoint(const WorldPos* point) {
+  gBallFlight.lastPlayableGiven = true;
+  gBallFlight.lastPlayable = *point;
 }
 
 void BflGetRestPositions(WorldPos* first, WorldPos* second) {

@@ -184,8 +184,13 @@ u32 BflGetShownTimeMs();
 // 0 the shot's distance and 1 the carry (whole yards), 2 the shot's bearing (32768 to a half
 // turn), 3 the roll as a percentage of the shot, other the pin approach of the flight's end.
 i32 BflGetShotStatistic(u16 index);
-// The last shown position whose surface is playable (class below 12, or 13).
+// The last shown position whose surface is playable (class below 12, or 13); for a shot
+// replayed from another machine, the point that machine found (BflSetLastPlayablePoint).
 void BflFindLastPlayablePoint(WorldPos* out);
+// The flight's last playable point as the machine that played the shot found it: a drop from a
+// hazard starts there on every machine, whatever this machine's replay of the track made of it.
+// Forgotten at the next start (BflSetBallStart).
+void BflSetLastPlayablePoint(const WorldPos* point);
 // The first and second landing positions.
 void BflGetRestPositions(WorldPos* first, WorldPos* second);
 // (-camera depth of the last projected point) % 8847, a cheap choice that follows the view.

@@ -9,6 +9,7 @@
 
 #include "core/memory.h"
 #include "core/memoryids.h"
+#include "net/netcore.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
 #include "window/screenids.h"
@@ -330,6 +331,42 @@ TEST_F(Forward, NothingIsForwardedWhileTheTurnIsElsewhere) {
   WinSendMessageToWindowID(kButton, kWmLeftUp, 0, 0);
   EXPECT_TRUE(Forwarded().empty());
   EXPECT_EQ(Received(kButton, kWmLeftUp), 1u);
+}
+
+// The in-game menu's button (206) at the turn owner opens the menu on this machine alone and
+// holds the network while it is open (polling suspended, so the menu's rows stay local): once
+// however often it is pressed, and the menu's close gives the hold back once. Before, nothing
+// gave it back and the machine heard nothing of the game again.
+TEST_F(Forward, TheMenuButtonHoldsTheNetworkOnceUntilTheMenuGivesItBack) {
+  constexpr WindowID kMenuButton = 206;
+  Create(kMenuButton);
+  Forwarded();  // its making went out as any window's does
+  ASSERT_EQ(NETIsSessionActive(), 1);
+  const u32 depth = NETGetSuspensionDepth();
+  WinSendMessageToWindowID(kMenuButton, kWmLeftUp, 0, 0);
+  EXPECT_EQ(Received(kMenuButton, kWmLeftUp), 1u);
+  EXPECT_EQ(GclIsMenuHeld(), 1);
+  EXPECT_EQ(NETGetSuspensionDepth(), depth + 1);
+  EXPECT_EQ(NETIsSessionActive(), 0);
+  // While held, a row's click stays here and the button's next press holds nothing more.
+  WinSendMessageToWindowID(kButton, kWmLeftUp, 0, 0);
+  WinSendMessageToWindowID(kMenuButton, kWmLeftUp, 0, 0);
+  EXPECT_TRUE(Forwarded().empty());
+  EXPECT_EQ(NETGetSuspensionDepth(), depth + 1);
+  // The menu closes: the network goes on, and forwarding with it.
+  GclReleaseMenuHold();
+  EXPECT_EQ(GclIsMenuHeld(), 0);
+  EXPECT_EQ(NETGetSuspensionDepth(), depth);
+  EXPECT_EQ(NETIsSessionActive(), 1);
+  GclReleaseMenuHold();
+  EXPECT_EQ(NETGetSuspensionDepth(), depth);
+  WinSendMessageToWindowID(kButton, kWmLeftUp, 0, 0);
+  EXPECT_EQ(Forwarded().size(), 1u);
+  // At the watcher (the turn elsewhere) the button holds nothing: nothing of his is forwarded.
+  NETSetHost(peer_);
+  WinSendMessageToWindowID(kMenuButton, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GclIsMenuHeld(), 0);
+  EXPECT_EQ(NETGetSuspensionDepth(), depth);
 }
 
 }  // namespace

@@ -185,6 +185,56 @@ TEST_F(GameClientTest, ShotsGoInPiecesAndReassembleByteIdentical) {
   }
 }
 
+// The shot's last playable point (where a drop from a hazard starts) goes in the header's spare
+// bytes: three little-endian i32 at 51, 55 and 59 and a 1 at 63 that says it is told. The
+// receiver hands it to the game while it replays the shot, and at no other time; a header whose
+// byte 63 is not 1 (the zeros of a sender that tells nothing) tells nothing.
+WorldPos g_lastPlayable{};
+bool g_lastPlayableSeen = false;
+void LastPlayable(WorldPos* out) { *out = WorldPos{0x12345, -7, -0x20000}; }
+void SeeLastPlayable() {
+  ++g_applied.swings;
+  g_lastPlayableSeen = GclGetAppliedShotLastPlayable(&g_lastPlayable);
+}
+
+TEST_F(GameClientTest, TheShotCarriesItsLastPlayablePointForTheReplayAlone) {
+  HostGame({peer_});
+  NetGameServices s = GclGameServices();
+  s.lastPlayablePoint = LastPlayable;
+  s.playNetworkSwing = SeeLastPlayable;
+  GclInstallGameServices(&s);
+  const Bytes shot = ShotBytes(40);
+  ASSERT_EQ(GclSendShotBlock(4, nullptr, 0, shot.data(), 40), 0);
+  const auto pieces = ToServer();
+  ASSERT_EQ(pieces.size(), 1u);
+  const Bytes& h = pieces[0].Find(ZAMP_ID_SHOT)->data;
+  EXPECT_EQ(testlink::GetU32(h, 51), 0x12345u);
+  EXPECT_EQ(testlink::GetU32(h, 55), static_cast<u32>(-7));
+  EXPECT_EQ(testlink::GetU32(h, 59), static_cast<u32>(-0x20000));
+  EXPECT_EQ(h[63], 1);
+  RelayPieces(pieces);
+  RunClient();
+  ASSERT_EQ(g_applied.swings, 1u);
+  EXPECT_TRUE(g_lastPlayableSeen);
+  EXPECT_EQ(g_lastPlayable.x, 0x12345);
+  EXPECT_EQ(g_lastPlayable.y, -7);
+  EXPECT_EQ(g_lastPlayable.z, -0x20000);
+  EXPECT_FALSE(GclGetAppliedShotLastPlayable(nullptr));  // the replay is over
+  GclWaitForRemoteSwing(nullptr);
+  // A header that does not tell it (byte 63 not 1), whatever bytes 51-62 hold.
+  for (const u8 told : {u8{0}, u8{2}}) {
+    Bytes piece = Piece(0, 10, 0, ShotBytes(10), CrsGetCurrentHole());
+    for (int i = 51; i < 63; ++i) piece[i] = 0x55;
+    piece[63] = told;
+    g_lastPlayableSeen = true;
+    Relay(kGameShot, {{ZAMP_ID_SHOT, piece}});
+    RunClient();
+    EXPECT_FALSE(g_lastPlayableSeen) << static_cast<int>(told);
+    GclWaitForRemoteSwing(nullptr);
+  }
+  EXPECT_EQ(g_applied.swings, 3u);
+}
+
 TEST_F(GameClientTest, AShotWithNoWaitArmedIsDropped) {
   HostGame({peer_});
   const u8 hole = CrsGetCurrentHole();

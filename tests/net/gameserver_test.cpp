@@ -189,6 +189,7 @@ TEST_F(GameServerTest, ASilentMemberIsReportedOnce) {
 
 TEST_F(GameServerTest, TheEndOfTheGameClosesTheServerOnTheMainThread) {
   HostGame({peer_});
+  NETSetGameServer(1);
   Request(peer_, kGameEnd);
   GameServer();
   EXPECT_EQ(Outside().size(), 1u);
@@ -198,6 +199,8 @@ TEST_F(GameServerTest, TheEndOfTheGameClosesTheServerOnTheMainThread) {
   NETPoll();
   EXPECT_EQ(NETIsRoleRunning(kRoleGameServer), 0);
   EXPECT_EQ(*MemberTreeRoot(kTreeGame), 0);
+  // Nor does this machine run one any more: a later resignation ends nothing from here.
+  EXPECT_EQ(NETIsGameServer(), 0);
 }
 
 TEST_F(GameServerTest, ABrokenMemberIsRemovedBeforeTheOthersAreTold) {

@@ -202,6 +202,8 @@ TEST_F(GameStart, TheHostOpensItsGameServerReachesThePeerAndJoins) {
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyServer), 0);
   EXPECT_EQ(NETIsGameActive(), 1);
   EXPECT_EQ(NETIsHost(), 1);
+  // It runs the game server: a player's resignation ends the game from this machine.
+  EXPECT_EQ(NETIsGameServer(), 1);
   EXPECT_EQ(GameServerPeerReached(peer_), 1);
   EXPECT_EQ(NetAddrSameMachine(*NETGetGameServerAddress(), own_), true);
   // The game start first, then the turn here (sent at once, before any post).
@@ -295,6 +297,7 @@ TEST_F(GameStart, AJoinerSyncsJoinsAndGoesBackWhenItsHostVanishes) {
   EXPECT_EQ(NETIsRoleRunning(kRoleGameClient), 1);
   EXPECT_EQ(NETIsRoleRunning(kRoleLobbyClient), 0);
   EXPECT_EQ(NETIsHost(), 0);
+  EXPECT_EQ(NETIsGameServer(), 0);
   EXPECT_TRUE(NetAddrSameMachine(*NETGetGameServerAddress(), peer_));
   ASSERT_GE(g_codes.size(), 2u);
   EXPECT_EQ(g_codes[0], kNetEventGameStart);

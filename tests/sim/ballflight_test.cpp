@@ -511,6 +511,46 @@ TEST_F(Flight, BallRollingIntoWaterSlipsInQuietly) {
   EXPECT_EQ(rest.z, start.z);
 }
 
+// A drop from a hazard starts at the flight's last playable point. On ground that is all
+// playable that is the end of the track (the start and every step, eight units a step unit);
+// a point given for the shot by the machine that played it is taken in its place, until the
+// next start forgets it.
+TEST_F(Flight, TheLastPlayablePointIsTheTracksOrTheOneGivenUntilTheNextStart) {
+  const auto trackEnd = [](const WorldPos& start) {
+    const BflFlightTrack& t = BflGetTrack();
+    WorldPos p = start;
+    for (u16 i = 0; i < t.computedSteps; ++i) {
+      p.x += 8 * t.steps[i].dx;
+      p.y += 8 * t.steps[i].dy;
+      p.z += 8 * t.steps[i].dz;
+    }
+    return p;
+  };
+  LaunchFlat(17, 0.5);
+  FlyToRest();
+  const WorldPos start = FlwAt(0, 0);
+  WorldPos own{};
+  BflFindLastPlayablePoint(&own);
+  const WorldPos end = trackEnd(start);
+  EXPECT_EQ(own.x, end.x);
+  EXPECT_EQ(own.z, end.z);
+  ASSERT_NE(own.z, start.z);  // the shot went somewhere
+  const WorldPos given{own.x + 3 * 65536, own.y, own.z - 65536};
+  BflSetLastPlayablePoint(&given);
+  WorldPos told{};
+  BflFindLastPlayablePoint(&told);
+  EXPECT_EQ(told.x, given.x);
+  EXPECT_EQ(told.y, given.y);
+  EXPECT_EQ(told.z, given.z);
+  // The next shot: its own track again.
+  LaunchFlat(17, 0.5);
+  FlyToRest();
+  WorldPos again{};
+  BflFindLastPlayablePoint(&again);
+  EXPECT_EQ(again.x, own.x);
+  EXPECT_EQ(again.z, own.z);
+}
+
 TEST_F(Flight, BallOffTheLandscapeIsLost) {
   FlwUseFlat();
   BflSetGroundTables();
