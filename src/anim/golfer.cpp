@@ -997,6 +997,7 @@ ErrorCode AnimRestorePlacement() {
 const SceneServicesFiller kGolferFillsSceneServices([](SceneServices& s) {
   s.blitGolferFrame = AnimBlitGolferFrame;
   s.setGolferTargetImage = AnimSetTargetImage;
+  s.matteFromFirstFrame = AnimMatteFromFirstFrame;
 });
 
 // Joins the tests' one reset (platform/statereset.h): a special animation's file closed as its

@@ -104,6 +104,9 @@ ErrorCode GamRefreshShotWindows();
 // The score as the plate shows it: level (text 171), "+%-3d" over par, "%-3d" under; in match
 // play "%2d %s" with holes up (426) or down (427), all square (428). Cut to `size`.
 void GamFormatScoreText(char* text, std::size_t size, u16 format, i16 score);
+// The current player's score the plate shows: his running score, which a hole moves only once
+// it is recorded (in match play the holes up, negative down).
+i16 GamGetPlateScore();
 // The new-photograph button 338: offered (with the photograph's rank among those that show the
 // ball) only when another photograph shows it, to a player the computer does not drive and, in
 // a network game, on his own machine.

@@ -106,13 +106,6 @@ void DisablePlayControls() {
   for (const WindowID wid : {kPsView, kPsClubButton, kPsShowStance, kPsViewToggle}) Disable(wid);
 }
 
-// The holes the current player stands up (negative: down) in a match: won holes less lost ones.
-i16 MatchHolesUp() {
-  i16 up = 0;
-  for (u16 hole = 1; hole <= 18; ++hole) up = static_cast<i16>(up + PlrGetHolePoints(hole));
-  return up;
-}
-
 }  // namespace
 
 // ---- the player plate --------------------------------------------------------------------------------
@@ -140,6 +133,13 @@ void GamFormatScoreText(char* text, std::size_t size, u16 format, i16 score) {
     std::snprintf(text, size, score > 0 ? "+%-3d" : "%-3d", score);
   }
 }
+
+// The running score, which only a recorded hole moves: strokes against par, points, or in a
+// match the holes up (negative: down). Summing each hole's match result instead read the hole
+// still being played as won by whoever had played fewer strokes so far (a computer golfer
+// stood "1 up" on the first tee while her opponent's ball was on its way), and with handicap
+// strokes counted every unplayed hole where she receives one as won.
+i16 GamGetPlateScore() { return PlrGetTotalToPar(); }
 
 ErrorCode GamRefreshPlayerPanel() {
   char first[kPlrNameSize] = {};
@@ -181,7 +181,7 @@ ErrorCode GamRefreshPlayerPanel() {
   std::snprintf(text, sizeof text, "%s %1u", WinGetTextFromID(kTxtParLabel), static_cast<unsigned>(par < 0 ? 0 : par));
   if (const ErrorCode error = SetText(kParText, text); error != kErrNone) return error;
   const u16 format = MatchGetFormat();
-  GamFormatScoreText(text, sizeof text, format, format == kFormatMatch ? MatchHolesUp() : PlrGetTotalToPar());
+  GamFormatScoreText(text, sizeof text, format, GamGetPlateScore());
   // The box fits this score's text: "12 pts" is wider than the "Level" it was built with.
   if (Exists(kScoreText)) WinSetWindowSize(Handle(kScoreText), 0, 0);
   return SetText(kScoreText, text);

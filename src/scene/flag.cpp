@@ -64,6 +64,7 @@ struct FlagState {
   u32 lastFrameTime = 0;
   FlgPhotoSource photoSource = nullptr;
   u16 started = 0;  // FlgInit has run and FlgExit has not
+  u32 lastFlagOverBall = 0;  // the test build's last count of the ball's pixels painted over
 };
 FlagState gFlag;
 
@@ -126,6 +127,53 @@ void SendMove(WinHandle hwnd, i16 x, i16 y) {
 // The pixel size of the flag's buffers (the screen's, 2 or 3).
 u16 Bytes() { return gFlag.bytesPerPixel == 3 ? 3 : 2; }
 
+// The current player's ball window of the play screen, when it is shown: its picture is the
+// ball with what stands in front of it (the golfer, the flag when nearer, the scene) already
+// keyed out. Calls `at` (x, y in the flag's area) for each of its own pixels inside the area and
+// returns how many there are.
+template <typename At>
+u32 ForEachBallPixel(At at) {
+  const WinHandle ball = WindowOf(kPsBallWindow);
+  BitmapInfo info;
+  WinRect place;
+  // The paint blits only 16-bit pixels, the ball window's are the screen's.
+  if (Bytes() != 2 || ball == 0 || WinIsWindowIDVisible(kPsBallWindow) == 0 || WinGetWindowImage(ball, &info) != kErrNone ||
+      info.pixels == 0 || WinGetWindowBoundsFromWindowID(kPsBallWindow, &place) != kErrNone ||
+      MemGetSizeofMemoryBlock(info.pixels) < static_cast<u32>(info.width) * info.height * 2u) {
+    return 0;
+  }
+  const u16* own = MemPointer<u16>(info.pixels);
+  const u16 key = ScrGetKeyColour();
+  u32 count = 0;
+  for (i32 y = 0; y < info.height; ++y) {
+    for (i32 x = 0; x < info.width; ++x) {
+      const i32 ax = place.left + x - gFlag.areaX, ay = place.top + y - gFlag.areaY;
+      if (own[y * info.width + x] == key || ax < 0 || ay < 0 || ax >= gFlag.areaW || ay >= gFlag.areaH) continue;
+      ++count;
+      at(ax, ay);
+    }
+  }
+  return count;
+}
+
+#ifdef TEEMARK_TEST_BUILD
+// For the roads: how many of the ball's own pixels the flag's paint has just drawn over,
+// printed when it is not 0 and differs from the last count printed ("play: flag over ball N of
+// M": N of the ball's M pixels in the flag's area).
+void ReportFlagOverBall(const u16* composite) {
+  const u16 key = ScrGetKeyColour();
+  u32 over = 0;
+  const u32 inArea = ForEachBallPixel([&](i32 x, i32 y) { over += composite[y * gFlag.areaW + x] != key ? 1 : 0; });
+  if (over != gFlag.lastFlagOverBall) {
+    if (over != 0) {
+      std::printf("play: flag over ball %u of %u\n", static_cast<unsigned>(over), static_cast<unsigned>(inArea));
+      std::fflush(stdout);
+    }
+    gFlag.lastFlagOverBall = over;
+  }
+}
+#endif
+
 void Composite() {
   if (gFlag.composite == 0 || gFlag.areaW <= 0 || gFlag.areaH <= 0) return;
   const u16 bpp = Bytes();
@@ -166,17 +214,34 @@ void Composite() {
     if (gFlag.side != 0 && bpp == 2) mirror();
     if (error != kErrNone) ErrFatalError(error);
   }
-  if (gFlag.mode == 0 && gFlag.golferMask != 0) {
-    std::memset(MemPointer<u8>(gFlag.golferMask), 0, count);
-    SceneGetServices().blitGolferFrame(gFlag.golferMask, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, 0);
+  // What the paint leaves alone: the golfer (outside a swing) and the current player's ball,
+  // whose window shows it with the flag already keyed out where the flag stands nearer. The
+  // ball's window is painted after the flag's when the whole screen is, but each frame of the
+  // waving cloth paints the flag's area alone, photograph and all, over the ball: a ball putted
+  // to 2 ft of the pin, 0.6 m in front of the pole, showed the pole across it.
+  if (gFlag.golferMask != 0) {
+    u8* front = MemPointer<u8>(gFlag.golferMask);
+    std::memset(front, 0, count);
+    if (gFlag.mode == 0) {
+      const SceneServices& scene = SceneGetServices();
+      // A golfer loaded afresh for the view has drawn no frame yet when the flag is first
+      // painted: he stands at his first, so that frame's coverage keeps the pole off him.
+      if (scene.blitGolferFrame(gFlag.golferMask, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, 0) ==
+              kErrBadSpriteFrame &&
+          scene.matteFromFirstFrame() == kErrNone) {
+        scene.blitGolferFrame(gFlag.golferMask, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, 0);
+      }
+      front = MemPointer<u8>(gFlag.golferMask);
+    }
+    ForEachBallPixel([&](i32 x, i32 y) { front[y * gFlag.areaW + x] = 255; });
   }
-  const u8* golfer = gFlag.golferMask != 0 ? MemPointer<u8>(gFlag.golferMask) : nullptr;
+  const u8* front = gFlag.golferMask != 0 ? MemPointer<u8>(gFlag.golferMask) : nullptr;
   const u8* depth = gFlag.depthMask != 0 ? MemPointer<u8>(gFlag.depthMask) : nullptr;
   const bool depthCut = gFlag.disabled == 0;
   pixels = MemPointer<u8>(gFlag.composite);
   const u16 key = ScrGetKeyColour();
   for (u32 i = 0; i < count; ++i) {
-    const bool cut = (gFlag.mode == 0 && golfer != nullptr && golfer[i] != 0) || (depthCut && depth != nullptr && depth[i] == 0);
+    const bool cut = (front != nullptr && front[i] != 0) || (depthCut && depth != nullptr && depth[i] == 0);
     if (!cut) continue;
     if (bpp == 2) {
       reinterpret_cast<u16*>(pixels)[i] = key;
@@ -187,6 +252,9 @@ void Composite() {
     }
   }
   if (bpp == 2) ScrBlitMasked(pixels, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH);
+#ifdef TEEMARK_TEST_BUILD
+  if (bpp == 2) ReportFlagOverBall(reinterpret_cast<const u16*>(pixels));
+#endif
 }
 
 void ReallocateBuffers() {

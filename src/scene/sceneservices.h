@@ -24,6 +24,8 @@ struct SceneServices {
   ErrorCode (*blitGolferFrame)(MemHandle dest, i16 x, i16 y, i16 width, i16 height, u16 flags) =
       [](MemHandle, i16, i16, i16, i16, u16) { return ErrorCode{kErrNone}; };  // AnimBlitGolferFrame
   void (*setGolferTargetImage)(MemHandle image) = [](MemHandle) {};           // AnimSetTargetImage
+  // His coverage taken from his first frame, for a golfer who has drawn none yet.
+  ErrorCode (*matteFromFirstFrame)() = [] { return ErrorCode{kErrNone}; };      // AnimMatteFromFirstFrame
   // The alternative view (anim/altview.cpp): 0 the normal view.
   u16 (*altViewMode)() = [] { return u16{0}; };                               // AnimGetAltViewMode
   // The golfer's shadow (anim/shadow.cpp).

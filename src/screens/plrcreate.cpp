@@ -53,6 +53,10 @@ constexpr u8 kPointerColour = 20;
 constexpr u16 kKeyEnter = 13;
 constexpr u16 kKeyEscape = 27;
 constexpr u16 kKeyBackspace = 8;
+// Back (94 wide) and Accept (118 wide) on their plate, which ends at 626 with its rim inside the
+// screen: at 421 and 519 Accept reached 637 and the plate ran off the screen's right edge.
+constexpr u16 kBackX = 400;
+constexpr u16 kAcceptX = 498;
 // The shirt palette's entries the colour row offers.
 constexpr std::array<u8, kPcShirtCount> kShirts = {0, 2, 3, 5, 7, 9, 12, 15};
 constexpr std::array<u16, kPcShortGameSteps> kShortGame = {3000, 3500, 4000, 4580, 5000, 5500, 6000};
@@ -314,13 +318,13 @@ ErrorCode BuildPlayerCreate() {
   GscFeedSound();
   if (const ErrorCode error = BuildRightColumn(screen); error != kErrNone) return error;
   if (const ErrorCode error = GscCreateButton(
-          screen, {kPcAccept, 158, 519, 391, 0, 0, kWsEnabled, 0, kTxtAccept, 0x1A10, 32, 47},
+          screen, {kPcAccept, 158, kAcceptX, 391, 0, 0, kWsEnabled, 0, kTxtAccept, 0x1A10, 32, 47},
           GscButtonKind::kThreeState);
       error != kErrNone) {
     return error;
   }
   return GscCreateButton(screen,
-                         {kPcBack, 158, 421, 391, 0, 0, kWsEnabled, 0, kTxtBack, 0x1208, 32, 47},
+                         {kPcBack, 158, kBackX, 391, 0, 0, kWsEnabled, 0, kTxtBack, 0x1208, 32, 47},
                          GscButtonKind::kThreeState);
 }
 

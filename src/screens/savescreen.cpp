@@ -71,11 +71,14 @@ u16 TextWidth(const std::string& text) {
   return ScrGetTextExtent(text.c_str(), &w, &h) == kErrNone ? w : 0xFFFF;
 }
 
+// A slot's texts only draw: disabled, they let the pointer through to their slot box, whose
+// click chooses the slot (enabled, they took the click over most of the box, and the slot
+// stayed unchosen).
 ErrorCode Label(WinHandle parent, u16 x, u16 y, const std::string& text, u8 ink, u8 paper,
                 u16 flags = 0xA00) {
   WinHandle hwnd = 0;
   if (const ErrorCode error =
-          WinCreateWindow(&hwnd, WinGetUniqueWindowID(), kTextClass, kWsEnabled, x, y, 0, 0, parent, 0);
+          WinCreateWindow(&hwnd, WinGetUniqueWindowID(), kTextClass, 0, x, y, 0, 0, parent, 0);
       error != kErrNone) {
     return error;
   }
@@ -148,6 +151,8 @@ std::string GscJoinSlotNames(const std::vector<std::string>& names, u16 width) {
 // values; each reads at 4.5:1 or better on the slate (the brown labels and black names of the
 // original colours, 45 and 31, all but vanished into it).
 constexpr u8 kSavSlotGround = 52;
+constexpr u8 kSavChosenFrame = 20;       // the titles' gold
+constexpr i16 kSavChosenFrameWidth = 3;
 constexpr u8 kSavSlotLabel = 47;
 constexpr u8 kSavSlotNames = 32;
 constexpr u8 kSavSlotValue = 18;
@@ -165,6 +170,14 @@ ErrorCode GscShowSavedGameDetails(WinHandle list, u16 slot) {
     return error;
   }
   GadSetRectInfo(box, kGadRectBevelled, 52, 60);
+  // The chosen slot's mark: a gold frame over the box's rim, shown while the slot is selected
+  // (the bevel's middle line alone, dark for the chosen slot, was not seen to change).
+  WinHandle mark = 0;
+  if (const ErrorCode error = WinCreateWindow(&mark, WinGetUniqueWindowID(), kWcRect, kWsHidden, 71, y0, 514, 75, box, 0);
+      error != kErrNone) {
+    return error;
+  }
+  GadSetRectInfo(mark, kGadRectFramed, kSavChosenFrame, kSavChosenFrameWidth);
   GameRecord record;
   const bool read = SavReadSavedGame(slot, &record, 0) == kErrNone && record.playerCount != 0;
   if (slot < kSlotCount) g_used[slot] = read;
@@ -324,6 +337,21 @@ ErrorCode GscOpenTournamentSaveScreen(u16 mode) { return GscBuildSaveScreen(mode
 
 // ---- controls --------------------------------------------------------------------------------------
 
+namespace {
+
+// The slot box's first child is its chosen mark (a frame of class 20).
+void ShowChosenMark(WinHandle box, bool shown) {
+  u16 count = 0;
+  const u16* slots = WinGetChildSlots(box, &count);
+  if (slots == nullptr || count == 0 || slots[0] == 0 || !WinIsValidHandle(slots[0]) ||
+      WinGetWindowClass(slots[0]) != kWcRect) {
+    return;
+  }
+  WinSendMessage(slots[0], shown ? kWmShow : kWmHide, 0, 0);
+}
+
+}  // namespace
+
 i16 GwpSaveSlotFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmLeftUp:
@@ -335,6 +363,7 @@ i16 GwpSaveSlotFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
     case kWmSelect: {
       WinDefWindowProc(hwnd, msg, wParam, lParam);
       GadSetRectInfo(hwnd, kGadRectBevelled, 52, 31);
+      ShowChosenMark(hwnd, true);
       // Loading wants a game: the start button greys while an empty slot is chosen.
       const u16 slot = static_cast<u16>(WinGetWindowIDFromWinHandle(hwnd) - kSaveFirstSlot);
       if (const WinHandle load = GscGetLoadButton(); load != 0 && slot < kSlotCount) {
@@ -345,6 +374,7 @@ i16 GwpSaveSlotFrameProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
     case kWmDeselect:
       WinDefWindowProc(hwnd, msg, wParam, lParam);
       GadSetRectInfo(hwnd, kGadRectBevelled, 52, 60);
+      ShowChosenMark(hwnd, false);
       return 0;
     case kWmEnable:
       return WinDefWindowProc(hwnd, msg, wParam, lParam);

@@ -868,9 +868,11 @@ ErrorCode BuildPageFrame(WinHandle page, u32 active) {
       e != kErrNone) {
     return e;
   }
-  // Our continue tab is 120 by 28: it stands 4 pixels in from the right edge (at 524 it ran off
-  // the screen) and on the bottom edge (at 456 the edge cut its lower 4 rows).
-  if (const ErrorCode e = GscCreateButton(page, {kScdContinueButton, kContinueClass, 516, 452, 0, 0, active, 0,
+  // Our continue tab is 120 by 28: it stands inside the button row's plate, whose rim ends 14
+  // pixels in from the right edge (at 524 it ran off the screen, at 516 it stood over the
+  // plate's rim at the screen's edge), and on the bottom edge (at 456 the edge cut its lower 4
+  // rows).
+  if (const ErrorCode e = GscCreateButton(page, {kScdContinueButton, kContinueClass, 500, 452, 0, 0, active, 0,
                                                  kTxtNext, kButtonFlags, 32, 47},
                                           GscButtonKind::kThreeState);
       e != kErrNone) {

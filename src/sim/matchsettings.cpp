@@ -427,6 +427,11 @@ u32 MatchStartRoundHoles(u16 first) {
   if (first == 1) {
     MatchSaveHoles();
     gMatchSettings.live.roundsLeft = static_cast<u8>(gMatchSettings.live.rounds == 0 ? 0 : gMatchSettings.live.rounds - 1);
+    // A tournament's first round starts like every later one: its groups are ordered (at
+    // random, the arrangement's table says for a first round) and the field's rounds are
+    // simulated. Without it the order stayed all zeros, every place the group on the course,
+    // so no other group ever played a hole and the field stood at 0 with empty cards.
+    if (gMatchSettings.tournament.options[0] != 0) SimStartTournamentRound();
     return 1;
   }
   if (gMatchSettings.tournament.options[0] == 0 || gMatchSettings.live.roundsLeft == 0) return 0;

@@ -26,6 +26,7 @@ enum : WindowID {
   kPsAltView = 232,  // the alternative view's window (anim/altview.h)
   kPsMenu = 239,
   kPsVideoFrame = 244,
+  kPsBallWindow = 246,  // the current player's ball (play/balldraw.h)
   kPsAimMarker = 250,
   kPsAfterShotPanel = 251,
   kPsBackFromPlan = 266,

@@ -11,8 +11,10 @@
 
 #include "core/gamecfg.h"
 #include "core/memory.h"
+#include "core/memoryids.h"
 #include "course/camera.h"
 #include "course/course.h"
+#include "display/draw.h"
 #include "pictures.h"
 #include "play/player.h"
 #include "sim/wind.h"
@@ -20,6 +22,9 @@
 #include "support/memoryscreen.h"
 #include "support/process.h"
 #include "window/window.h"
+#include "window/screenids.h"
+#include "window/winclassids.h"
+#include "window/winlooks.h"
 #include "window/wingeom.h"
 #include "play/courseplay.h"
 
@@ -247,6 +252,51 @@ TEST_F(Flag, ThePaintCutsTheFlagWhereTheSceneStandsInFront) {
   WinSendMessage(area_, kWmPaint, 0, 0);
   EXPECT_EQ(countOther(half, area[3]), (area[3] - half) * area[2]);
   FlgSetDisabled(0);
+  FlgSetPhotographSourceForTests(nullptr);
+}
+
+// The ball's window is painted after the flag's when the whole screen is; the waving cloth
+// then repaints the flag's area alone (photograph, pole and cloth). That paint leaves the ball's
+// own pixels (those of its picture not of the key colour, in which the flag is already keyed
+// out where it stands nearer) and covers the key-colour ones; a hidden ball window is not
+// asked. The ball: a 6 x 4 picture at the area's lower left, its top row keyed out.
+TEST_F(Flag, ThePaintLeavesTheBallsOwnPixels) {
+  gPhotoGrey = static_cast<u16>((12 << 11) | (24 << 5) | 12);
+  FlgSetPhotographSourceForTests(&GreyPhotograph);
+  Place(At(0, 0, -20));
+  i16 area[4];
+  FlgGetArea(area);
+  ASSERT_GE(area[2], 6);
+  ASSERT_GE(area[3], 4);
+  const u16 key = ScrGetKeyColour();
+  const u16 white = 0xFFFF;
+  BitmapInfo look;
+  look.format = WinScreenFormatCode();
+  look.width = 6;
+  look.height = 4;
+  u16* own = nullptr;
+  ASSERT_EQ(MemAllocateMemory(48, &look.pixels, reinterpret_cast<void**>(&own), MID_WIN, 0), 0);
+  for (int i = 0; i < 24; ++i) own[i] = i < 6 ? key : white;
+  const i16 bx = area[0], by = static_cast<i16>(area[1] + area[3] - 4);
+  WinHandle ball = 0;
+  ASSERT_EQ(WinCreateWindow(&ball, kPsBallWindow, kWcPicture, kWsEnabled, static_cast<u16>(bx), static_cast<u16>(by), 6, 4,
+                            play_, 0),
+            kErrNone);
+  ASSERT_EQ(WinSetWindowImage(ball, &look), 0);
+  const u16 untouched = 0x0841;
+  const auto paintedOver = [&](bool keyedRow) {
+    std::fill(screen_.pixels.begin(), screen_.pixels.end(), untouched);
+    WinSendMessage(area_, kWmPaint, 0, 0);
+    i32 n = 0;
+    for (i32 y = keyedRow ? 0 : 1; y < (keyedRow ? 1 : 4); ++y) {
+      for (i32 x = 0; x < 6; ++x) n += screen_.At(bx + x, by + y) != untouched ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(paintedOver(false), 0);
+  EXPECT_EQ(paintedOver(true), 6);
+  WinSendMessage(ball, kWmHide, 0, 0);
+  EXPECT_EQ(paintedOver(false), 18);
   FlgSetPhotographSourceForTests(nullptr);
 }
 

@@ -2,10 +2,11 @@
 // feet from the pin on the line back to the tee and turned 120 and 240 degrees about the pin,
 // and in each of the nine views at the address the ball shows (drawn, most of its pixels left
 // by the golfer, the flag and the scene: a ball 0.6 m in front of the pole stays in front of
-// it), the golfer stands in the picture, the flag is shown, and the camera looks at the ball
-// from behind the golfer (within 60 degrees of the line from the ball to the pin). The test
-// build reports each address's ball window ("play: ball window ..."). With TEEMARK_KEEP_SHOTS
-// naming a folder each view is also shot and kept there, for a person to look at.
+// it, and no later paint of the waving flag draws over it), the golfer stands in the picture,
+// the flag is shown, and the camera looks at the ball from behind the golfer (within 60
+// degrees of the line from the ball to the pin). The test build reports each address's ball
+// window ("play: ball window ..."). With TEEMARK_KEEP_SHOTS naming a folder each view is also
+// shot and kept there, for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -98,6 +99,18 @@ TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
   const std::vector<BallWindow> views = ViewsOfPlacements(run.output);
   ASSERT_EQ(placed.size(), 10u) << run.output;
   ASSERT_EQ(views.size(), 10u);
+  // The waving cloth repaints the flag's area on its own, photograph and all, long after the
+  // ball was drawn over it: no such paint may draw over the ball's own pixels (those its window
+  // shows, with the flag already keyed out where the flag stands nearer). The test build prints
+  // each paint that did ("play: flag over ball N of M"), named here with the place it followed.
+  {
+    std::istringstream in(run.output);
+    std::string last = "the first address";
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("play: placed ", 0) == 0) last = line;
+      if (line.rfind("play: flag over ball ", 0) == 0) ADD_FAILURE() << line << ", after " << last;
+    }
+  }
   for (size_t i = 0; i < 9; ++i) {
     const BallWindow& v = views[i];
     SCOPED_TRACE(testing::Message() << "hole " << hole << " at " << placed[i].toPin << " m from the pin, turned "

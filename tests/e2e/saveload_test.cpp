@@ -5,6 +5,7 @@
 // the screen with four empty slots, and Back (or Esc) returns to the menu.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -174,6 +175,56 @@ TEST_F(SaveLoadRun, AfterALoadTheClubIsTheOneLivePlayChooses) {
   EXPECT_EQ(loaded[0].club, played[0].club) << run.output << live.output;
   // Not the driver (club 0): 120 m is an iron's shot on every ground.
   EXPECT_NE(loaded[0].club, 0u) << run.output;
+}
+
+// A click on a slot chooses it, wherever in its box it lands (on its texts too), the choice
+// shows, and Save and Load take that slot. A quick start's hole 3 saved from its card into the
+// first empty slot (slot 0, GAME01.SA2, chosen by the screen); the test build's game of seven
+// holes saved from its card into slot 2, clicked on its "empty" text (GAME03.SA2; slot 1's
+// file is never made); the main menu's Load, slot 2 clicked on its players' names, and Start:
+// the game of seven holes goes on at hole 8, not the quick start's at hole 4.
+TEST_F(SaveLoadRun, AClickedSlotIsChosenShownAndTakenBySaveAndLoad) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  setUp.holes = "3,4";
+  roads::Prepare(run, setUp);
+  roads::Script first;
+  first.Place("pin 0.3").Plan().Continue().Until("play: card hole ", 1, 60000);
+  first.Click(80, 466).Click(525, 386).Line("quit");
+  run.Run(first.Text(), kEnv, {"-wireplay"}, std::chrono::seconds(120), first.Cues());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME01.SA2")) << run.output;
+
+  // Slot 2's box: 71, 219, 514 x 75; its "empty" text stands at 430, 268 onwards.
+  run.Run("moveto 630 300\nsettle 30000\nclick 80 466\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot save.bmp\n"
+          "click 470 274\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot chosen.bmp\n"
+          "click 525 386\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot saved.bmp\nquit\n",
+          shots::TestScreenEnv("scorecard"));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME03.SA2")) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(run.start / "SAVED/GAMES/GAME02.SA2"));
+  const shots::Screenshot save = run.Shot("save.bmp");
+  const shots::Screenshot chosen = run.Shot("chosen.bmp");
+  ASSERT_TRUE(save.Valid() && chosen.Valid());
+  // The choice shows: slot 2's box changes (its rim), slot 1's, chosen before (the first empty
+  // one), changes back; slot 0 and 3 stay as they were.
+  const auto box = [](int k) { return std::array<int, 4>{kSlotX, kSlotY + k * kSlotStep, kSlotX + kSlotW, kSlotY + k * kSlotStep + kSlotH}; };
+  const auto differ = [&](int k) { const auto b = box(k); return Differ(save, chosen, b[0], b[1], b[2], b[3]); };
+  EXPECT_GT(differ(2), 500);
+  EXPECT_GT(differ(1), 500);
+  EXPECT_EQ(differ(0), 0);
+  EXPECT_EQ(differ(3), 0);
+
+  run.Run("settle 30000\nclick 150 204\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot load.bmp\n"
+          "click 200 231\nsettle 30000\nmoveto 630 300\nsettle 30000\nshot loadchosen.bmp\nclick 515 386\n" +
+              std::string(shots::kPreviewSkipped) + "until ready 60000\nquit\n",
+          kEnv, {"-wireplay"}, std::chrono::seconds(90), kAddress);
+  roads::Keep(run, "saveslot-", {"save.bmp", "chosen.bmp", "saved.bmp", "load.bmp", "loadchosen.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // (The start folder's output holds the first run's lines too: the last run's come last.)
+  const size_t ready = run.output.rfind("play: ready hole ");
+  ASSERT_NE(ready, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(ready, 19), "play: ready hole 8 ") << run.output;
 }
 
 #endif

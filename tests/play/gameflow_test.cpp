@@ -556,6 +556,52 @@ TEST_F(GameFlow, TheScoreTextByFormat) {
   EXPECT_EQ(narrow[3], 'x');
 }
 
+// The plate's match status moves only with a recorded hole. A match on hole 1: the person has
+// played two strokes (his counter 3), the computer golfer none (her counter 1). Nothing is
+// decided, so both plates read all square; once he holes in 3 against her ball still out after
+// four strokes, he has won the hole: he stands 1 up, she 1 down. (Counting the hole in play as
+// a result put her "1 up" on the tee, the leader of a hole nobody had finished.)
+TEST_F(GameFlow, TheMatchStatusCountsOnlyDecidedHoles) {
+  MatchSetOption(0, kFormatMatch);
+  PlrAddPlayerFromDetails();
+  PlrAddPlayerFromDetails();
+  PlayerRecord& him = *PlrGetSlotRecord(0);
+  PlayerRecord& her = *PlrGetSlotRecord(1);
+  for (PlayerRecord* r : {&him, &her}) {
+    r->holeWord = static_cast<u16>((r->holeWord & ~0x1F) | 1);
+    r->lie = 0x8404;
+  }
+  him.strokes = 3;
+  her.strokes = 1;
+  const auto plate = [](u16 slot) {
+    PlrSelectPlayer(slot);
+    char text[64];
+    GamFormatScoreText(text, sizeof text, kFormatMatch, GamGetPlateScore());
+    return std::string(text);
+  };
+  const std::string square = WinGetTextFromID(kTxtAllSquare);
+  EXPECT_EQ(plate(1), square);
+  EXPECT_EQ(plate(0), square);
+  // With handicap strokes: she receives a stroke on every hole (handicap 30.0 against 0.0),
+  // and no unplayed hole counts for her.
+  MatchSetOption(11, 1);
+  her.details.handicap = 300;
+  him.details.handicap = 0;
+  EXPECT_EQ(plate(1), square);
+  MatchSetOption(11, 0);
+  // He holes his third stroke; she has played four and is still out: his hole is won and
+  // decided, her ball is put in the hole and both holes are recorded.
+  her.strokes = 5;
+  PlrSelectPlayer(0);
+  PlrSetHoleStatus(1);
+  ASSERT_EQ(PlrGetMatchHoleResult(1, 1), kMatchHoleWon);
+  PlrHoleOut(1);
+  PlrRecordHoleScore();
+  EXPECT_EQ(plate(0), " 1 " + std::string(WinGetTextFromID(kTxtHolesUp)));
+  EXPECT_EQ(plate(1), " 1 " + std::string(WinGetTextFromID(kTxtHolesDown)));
+  MatchSetOption(0, kFormatStroke);
+}
+
 // The round message joins text 666, the round and text 667, and is cut to its buffer.
 TEST_F(GameFlow, TheTournamentRoundMessage) {
   char text[128];

@@ -534,6 +534,64 @@ TEST_F(Tournament, GroupsOfFourMakeSixteenAndNeverMoreThanNineteenPlay) {
   }
 }
 
+// A tournament's first round begins as every later one does: the round's start orders the 16
+// groups (each once, at random for a first round), and the card before the first hole steps
+// the groups drawn ahead of the one on the course, one more starting at each step, until the
+// next to start is the group on the course; the first hole's load starts it. Each step moves
+// every started group a hole on, so the group at place k of the order (from 0), ahead of the
+// course's group at place c, has then played c + 1 - k holes, and every later group none. Each played
+// hole is the simulated score, and the running score the sum of score - par over those holes.
+// The standings rank by running score, those not yet out (0) ahead of a bogey (+1) too, as
+// the ranking's key (64 x score + group place) orders them. The first round used to skip the start: the order stayed all zeros, every place
+// the group on the course, and after hole 1 the field stood at 0 with empty cards.
+TEST_F(Tournament, TheFirstRoundOrdersTheGroupsAndTheFieldPlaysItsHoles) {
+  StandIn().holeScore = [](u16 slot, u16 hole) { return static_cast<i8>(3 + (slot + hole) % 4); };
+  SimGetServices().startTournamentRound = PlrStartTournamentRound;
+  for (u16 h = 0; h < 18; ++h) MatchSetHoleInPlay(h, 1);
+  Build(4);
+  const u16 groups = 16;
+  ASSERT_EQ(MatchGetExtOption(32), groups);
+  ASSERT_EQ(MatchStartRoundHoles(1), 1u);
+  const std::array<u8, 64> order = PlrGetGroupOrder();
+  ASSERT_EQ(std::set<u8>(order.begin(), order.begin() + groups).size(), groups);
+  const u16 courseAt = static_cast<u16>(std::find(order.begin(), order.begin() + groups, 0) - order.begin());
+  int steps = 0;
+  while (PlrGroupsCanAdvance() != 0 && steps < 64) {
+    PlrAdvanceSimulatedGroups();
+    ++steps;
+  }
+  EXPECT_EQ(steps, courseAt);
+  PlrAdvanceSimulatedGroups();  // hole 1 loads
+  const int pars[18] = {4, 3, 5, 4, 4, 3, 4, 5, 4, 4, 3, 5, 4, 4, 3, 4, 5, 4};
+  for (u16 s = 2; s < 64; ++s) {
+    const u16 place = static_cast<u16>(std::find(order.begin(), order.begin() + groups, Rec(s).group) - order.begin());
+    const int played = place < courseAt ? courseAt + 1 - place : 0;
+    SCOPED_TRACE(testing::Message() << "slot " << s << " group " << int(Rec(s).group) << " starting " << place);
+    EXPECT_EQ(Rec(s).holeWord & 0x1F, played);
+    int toPar = 0;
+    for (int h = 1; h <= 18; ++h) {
+      const int strokes = h <= played ? 3 + (s + h) % 4 : 0;
+      EXPECT_EQ(Rec(s).holeStrokes[h - 1], strokes) << h;
+      if (h <= played) toPar += strokes - pars[h - 1];
+    }
+    EXPECT_EQ(Rec(s).score, toPar);
+  }
+  // The person's bogey on hole 1 (+1), his partner's par (0): the standings rank every
+  // player by running score, whether he has played or not yet.
+  Rec(0).holeStrokes[0] = 5;
+  Rec(0).score = 1;
+  Rec(1).holeStrokes[0] = 4;
+  Rec(1).score = 0;
+  PlrSortStandings();
+  i16 best = 0;
+  for (u16 s = 0; s < 64; ++s) best = std::min(best, Rec(s).score);
+  EXPECT_EQ(Rec(static_cast<u16>(PlrGetSortedPlayer(0))).score, best);
+  EXPECT_LT(PlrGetStandingsPosition(1), PlrGetStandingsPosition(0));
+  for (u16 i = 1; i < 64; ++i) {
+    EXPECT_LE(Rec(static_cast<u16>(PlrGetSortedPlayer(i - 1))).score, Rec(static_cast<u16>(PlrGetSortedPlayer(i))).score) << i;
+  }
+}
+
 TEST_F(Tournament, GroupOrdersByRoundsLeft) {
   Build(4);
   const u16 groups = 16;

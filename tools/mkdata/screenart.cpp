@@ -341,8 +341,9 @@ const std::vector<MkScreenLayout> kLayouts = {
     // Match set-up: the two lists, the description box, the buttons.
     {"MATCH2.TGA", 1, 16, 62,
      {{64, 66, 228, 156}, {388, 66, 226, 156}, {64, 238, 356, 96}, {372, 341, 250, 42}}},
-    // Score card: the grid (and the row slider at its right), the button row.
-    {"NEWSCORE.TGA", 0, 2, 30, {{6, 58, 630, 380}, {30, 448, 606, 32}}},
+    // Score card: the grid (and the row slider at its right), the button row (Next from 500 to
+    // 620, the plate's rim ending at 626, inside the screen).
+    {"NEWSCORE.TGA", 0, 2, 30, {{6, 58, 630, 380}, {30, 448, 596, 32}}},
     // Tournament set-up: field and rounds, the two lists, the load line, the buttons.
     {"TOURNEY1.TGA", 0, 46, 92,
      {{70, 98, 244, 100}, {322, 98, 292, 206}, {230, 305, 384, 33}, {372, 341, 250, 42}}},
@@ -351,9 +352,10 @@ const std::vector<MkScreenLayout> kLayouts = {
     {"PLRSEL1.TGA", 1, 12, 46,
      {{112, 52, 210, 322}, {352, 52, 256, 198}, {352, 400, 256, 42}}},
     // Player creation: the left column (name to shirt), the right (swing, bag, short game), the
-    // buttons (Accept ends at 635: the plate's rim runs to the screen's edge, clear of it).
+    // buttons (Back from 400, Accept to 617), the plate ending at 626 with its rim inside the
+    // screen, as the right column's does.
     {"PLRCRT.TGA", 0, 6, 40,
-     {{26, 52, 278, 290}, {436, 52, 180, 312}, {410, 382, 230, 46}}},
+     {{26, 52, 278, 290}, {436, 52, 180, 312}, {390, 382, 236, 46}}},
     // Computer golfer attributes: the seven rows, the presets, the buttons.
     {"AISTATS.TGA", 1, 46, 92,
      {{100, 116, 506, 192}, {258, 332, 302, 42}, {372, 376, 250, 42}}},
@@ -369,9 +371,10 @@ const std::vector<MkScreenLayout> kLayouts = {
     // button's plate.
     {"HALLFAME.TGA", 1, 16, 86,
      {{60, 92, 240, 280}, {336, 56, 300, 354}, {146, 374, 148, 62}, {500, 446, 130, 34}}},
-    // Save and load: the four slots (the last ends at 370), the note and the buttons under them,
-    // each plate clear of the others.
-    {"SAVESCRN.TGA", 0, 4, 42, {{62, 54, 532, 318}, {64, 374, 410, 30}, {480, 374, 148, 78}}},
+    // Save and load: the four slots (the last ends at 370) and the buttons' plate, clear of
+    // each other. The load screen's note and its games/tournaments switch stand on the ground
+    // under the slots: a bar of their own read as a box to type in.
+    {"SAVESCRN.TGA", 0, 4, 42, {{62, 54, 532, 318}, {480, 374, 148, 78}}},
     // System options: the two page tabs, the page area, the back button's plate.
     {"SYSBACK.TGA", 0, 46, 92, {{62, 98, 176, 62}, {222, 90, 379, 274}, {410, 374, 206, 40}}},
     // Connection screen: the link, name and link-name rows, the hosting choices (with the
