@@ -95,6 +95,8 @@ struct MouseSamples {
   std::deque<in::MouseRecord> scripted;
   // Whether sampleClock counts the script's time (a script drives the mouse) or the program's.
   bool onScriptClock = false;
+  // InpSetRawMotion: a reader other than the swing wants the raw movement (the calibration).
+  bool rawAsked = false;
   std::array<i16, 4> range = {-256, 256, -256, 256};
 };
 
@@ -120,6 +122,9 @@ struct Pointer {
   std::array<i16, 4> outerClip = {0, 0, 639, 479};
   std::array<i16, 4> effective = {0, 0, 639, 479};
   u32 status = 0;
+  // Where the system pointer was last seen or put (while the game's pointer follows it).
+  i32 systemX = 320;
+  i32 systemY = 240;
 };
 
 Keyboard gKeys;
@@ -556,7 +561,8 @@ i16 InpScaleAxis(i32 value, i32 numerator, i32 denominator, i32 offset) {
 
 namespace {
 
-// Empties the buffer; with `keepButtons` what the buttons did in it stays in the button word.
+// Empties the buffer; with `keepButtons` what the buttons did in it stays in the button word,
+// without it only what they let go of.
 void FlushMouse(bool keepButtons) {
   gMouse.eventsLeft = 0;
   gMouse.nextEvent = 0;
@@ -568,11 +574,12 @@ void FlushMouse(bool keepButtons) {
     ReacquireMouse();
     return;
   }
-  if (!keepButtons) return;
   i32 dx = 0, dy = 0;
   u16 buttons = gMouse.buttons;
   for (u32 i = 0; i < count && i < discard.size(); ++i) AddRecord(discard[i], &dx, &dy, &buttons);
-  gMouse.buttons = buttons;
+  // Without `keepButtons` only the releases are taken: a button held before and still down
+  // after stays held, one pressed in the flushed records is forgotten.
+  gMouse.buttons = keepButtons ? buttons : static_cast<u16>(gMouse.buttons & buttons);
 }
 
 }  // namespace
@@ -587,16 +594,39 @@ u16 InpFlushMouseMovement() {
   return 0;
 }
 
+namespace {
+
+// The swing and the calibration read the mouse's raw movement; the pointer follows the system's
+// again once neither does, from where the game's pointer stands.
+void UpdateRawMotion() {
+  const bool wasFollowing = in::PointerFollowsSystem();
+  in::SetRawMotion(gMouse.swingSampling || gMouse.rawAsked);
+  if (!wasFollowing && in::PointerFollowsSystem()) {
+    gPointer.systemX = gPointer.x;
+    gPointer.systemY = gPointer.y;
+    in::WarpPointer(gPointer.x, gPointer.y);
+  }
+}
+
+}  // namespace
+
 void InpStartSwingSampling() {
   InpFlushMouseMovement();
   gMouse.scripted.clear();
   gMouse.clockUnset = true;
   gMouse.swingSampling = true;
+  UpdateRawMotion();
 }
 
 void InpEndSwingSampling() {
   gMouse.swingSampling = false;
   gMouse.scripted.clear();
+  UpdateRawMotion();
+}
+
+void InpSetRawMotion(u16 on) {
+  gMouse.rawAsked = on != 0;
+  UpdateRawMotion();
 }
 
 ProgramTicks InpGetSampleTime() { return gMouse.sampleClock; }
@@ -660,17 +690,46 @@ void PtrReadPointer(u16* buttons, u16* x, u16* y) {
 
   const i32 divisorX = gPointer.divisorX > 0 ? gPointer.divisorX : 1;
   const i32 divisorY = gPointer.divisorY > 0 ? gPointer.divisorY : 1;
-  const i32 moveX = gPointer.remainderX + dx;
-  const i32 moveY = gPointer.remainderY + dy;
-  gPointer.remainderX = static_cast<i16>(moveX % divisorX);
-  gPointer.remainderY = static_cast<i16>(moveY % divisorY);
-  i32 px = gPointer.x + moveX / divisorX;
-  i32 py = gPointer.y + moveY / divisorY;
+  // Following the system pointer, the movement is the change of its place (its relative records
+  // tell the same movement again, and nothing of a jump); otherwise the relative records.
+  const bool follow = in::PointerFollowsSystem();
+  int placeX = 0;
+  int placeY = 0;
+  const bool moved = follow && in::TakePointerPlace(&placeX, &placeY);
+  if (follow) {
+    dx = 0;
+    dy = 0;
+  }
+  i32 px = gPointer.x;
+  i32 py = gPointer.y;
+  if (moved && divisorX == 1 && divisorY == 1) {
+    px = placeX;
+    py = placeY;
+    gPointer.remainderX = gPointer.remainderY = 0;
+  } else {
+    const i32 moveX = gPointer.remainderX + (moved ? placeX - gPointer.systemX : dx);
+    const i32 moveY = gPointer.remainderY + (moved ? placeY - gPointer.systemY : dy);
+    gPointer.remainderX = static_cast<i16>(moveX % divisorX);
+    gPointer.remainderY = static_cast<i16>(moveY % divisorY);
+    px += moveX / divisorX;
+    py += moveY / divisorY;
+  }
   // Right and bottom first, so that an empty clip rectangle still gives one answer.
   px = std::max<i32>(std::min<i32>(px, gPointer.effective[2]), gPointer.effective[0]);
   py = std::max<i32>(std::min<i32>(py, gPointer.effective[3]), gPointer.effective[1]);
   gPointer.x = static_cast<i16>(px);
   gPointer.y = static_cast<i16>(py);
+  if (moved) {
+    // A pointer slowed or held inside its clip puts the system pointer where it stands, so that
+    // both agree (the box being typed in holds it, the aim's drag slows it).
+    gPointer.systemX = placeX;
+    gPointer.systemY = placeY;
+    if (px != placeX || py != placeY) {
+      gPointer.systemX = px;
+      gPointer.systemY = py;
+      in::WarpPointer(px, py);
+    }
+  }
 
   if (gPointer.buttonFlag == 0) b = static_cast<u16>(((b & 1) << 1) | ((b & 2) >> 1));
   *buttons = b;
@@ -692,6 +751,10 @@ void PtrSetPosition(i16 x, i16 y) {
   PtrFlushMouse();
   gPointer.x = x;
   gPointer.y = y;
+  // The system pointer goes there too (when the game's follows it).
+  gPointer.systemX = x;
+  gPointer.systemY = y;
+  in::WarpPointer(x, y);
 }
 
 void PtrSetDivisors(i16 x, i16 y) {

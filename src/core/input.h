@@ -77,8 +77,11 @@ void InpSetMouseRange(const i16 range[4]);
 void InpNormaliseSwingDelta(i16* dx, i16* dy);
 // value * numerator / denominator + offset.
 i16 InpScaleAxis(i32 value, i32 numerator, i32 denominator, i32 offset);
-// Discards the buffered mouse records; always 0 (no key is pending here). A press or release
-// in them is forgotten: a click that ended one screen does not reach the next.
+// Discards the buffered mouse records; always 0 (no key is pending here). A press in them is
+// forgotten, so that a click that ended one screen does not reach the next; a release is not:
+// a button the hand has let go of reads as up afterwards. (Forgotten, it left the button word
+// held, and the window system took the player's next click for the end of that old press: the
+// first click on a panel or screen that had just placed the pointer did nothing.)
 u16 InpFlushMouseBuffer();
 // Before a swing: discards the buffered movement but keeps what the buttons did (a press just
 // before the swing's sampling is still held, and its release reads as one: the swing's tips
@@ -92,6 +95,11 @@ u16 InpFlushMouseMovement();
 // script's records as they come.)
 void InpStartSwingSampling();
 void InpEndSwingSampling();
+// Between InpStartSwingSampling and InpEndSwingSampling, and while InpSetRawMotion(1) holds (the
+// calibration), the mouse's raw movement is read (platform/input.h SetRawMotion); otherwise the
+// pointer follows where the system pointer is, and when that starts again the system pointer is
+// put where the game's stands.
+void InpSetRawMotion(u16 on);
 // The time of the last sample (program ticks; the script's time while a script drives the
 // mouse): the swing's timers run on it, so a scripted swing reads no wall clock.
 ProgramTicks InpGetSampleTime();

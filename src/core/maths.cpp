@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/errors.h"
+#include "platform/audio.h"
 
 namespace {
 
@@ -268,10 +269,11 @@ ErrorCode SysHuffDecode(u32 startNode, std::span<const u8> stream, std::span<u16
   }
 }
 
-// ---- empty in this build ------------------------------------------------------------------
+// The speaker's tone goes into the sound output: the beep that tells a shot was saved is heard.
+void SysSpeakerOn(u32 frequency) { aud::SpeakerOn(frequency); }
+void SysSpeakerOff() { aud::SpeakerOff(); }
 
-void SysSpeakerOn(u32 /*frequency*/) {}
-void SysSpeakerOff() {}
+// ---- empty in this build ------------------------------------------------------------------
 
 u32 SysRleEmitSkip(u8* /*destination*/, u32 /*count*/) { return 0; }
 u32 SysRleEmitCopy(u8* /*destination*/, u32 /*count*/, const u8* /*values*/) { return 0; }

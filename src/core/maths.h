@@ -11,8 +11,8 @@
 // integration: integer arithmetic, no allocation. The only state is the rotation pair of
 // SysRotateLoad, kept per thread (it stands for a pair held in floating-point registers).
 //
-// A few routines are empty in this build (the speaker, the byte-level run-length emitters);
-// their callers call them all the same.
+// A few routines are empty in this build (the byte-level run-length emitters); their callers
+// call them all the same. The PC speaker's tone is mixed into the sound output.
 #pragma once
 
 #include <array>
@@ -129,11 +129,12 @@ Fixed SysPatchSlopeV(Fixed u, Fixed v, const SysPatch& patch);
 ErrorCode SysHuffDecode(u32 startNode, std::span<const u8> stream, std::span<u16> out,
                         std::span<const u8> nodeTable, u32 endCode, u32* written);
 
-// ---- empty in this build ------------------------------------------------------------------
-
-// The PC speaker: callers sound their 100 Hz and 1046 Hz warning beeps through these.
+// The PC speaker: callers sound their 100 Hz and 1046 Hz warning beeps through these, a square
+// wave in the sound output (platform/audio.h SpeakerOn).
 void SysSpeakerOn(u32 frequency);
 void SysSpeakerOff();
+
+// ---- empty in this build ------------------------------------------------------------------
 
 // The byte-level emit steps of two run-length encoders that have no caller; each writes nothing
 // and returns 0 bytes written.

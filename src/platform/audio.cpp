@@ -57,6 +57,12 @@ Device* g_device = nullptr;
 bool g_manual = false;
 uint32_t g_manualRate = kDeviceRate;
 
+// The speaker's tone (0: silent), a square wave added to the mix, and where in its period the
+// mix has got to (audio thread, under g_lock).
+uint32_t g_speakerHz = 0;
+double g_speakerPhase = 0.0;
+constexpr float kSpeakerLevel = 5000.0f;
+
 constexpr uint16_t kCallbackFrames = 1024;
 // Five minutes of stereo at 44100 Hz; a longer run keeps its first five minutes.
 constexpr size_t kCaptureLimitSamples = size_t{44100} * 2 * 300;
@@ -124,6 +130,16 @@ void MixInto(Device& device, int16_t* out, uint32_t frames) {
   for (Buffer* buffer : device.buffers) {
     if (!buffer->primary && buffer->playing && !buffer->bytes.empty()) {
       MixBuffer(*buffer, device, frames);
+    }
+  }
+  if (g_speakerHz != 0) {
+    const double step = static_cast<double>(g_speakerHz) / device.rate;
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+      const float value = g_speakerPhase < 0.5 ? kSpeakerLevel : -kSpeakerLevel;
+      device.mixLeft[frame] += value;
+      device.mixRight[frame] += value;
+      g_speakerPhase += step;
+      g_speakerPhase -= std::floor(g_speakerPhase);
     }
   }
   for (uint32_t frame = 0; frame < frames; ++frame) {
@@ -469,6 +485,17 @@ bool RenderFrames(uint32_t frames, int16_t* out) {
 uint64_t RenderedFrames() {
   std::lock_guard<std::mutex> guard(g_lock);
   return g_device == nullptr ? 0 : g_device->rendered;
+}
+
+void SpeakerOn(uint32_t frequency) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_speakerHz = std::min(frequency, kDeviceRate / 2);
+}
+
+void SpeakerOff() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_speakerHz = 0;
+  g_speakerPhase = 0.0;
 }
 
 }  // namespace aud

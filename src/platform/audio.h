@@ -119,6 +119,11 @@ uint32_t GetSize(const Buffer* buffer);
 // The linear gain of a DirectSound volume (0 for -10000 and below).
 double GainOfVolume(int32_t volume);
 
+// The PC speaker's tone: a square wave of `frequency` Hz added to whatever the device plays (and
+// to the capture) until SpeakerOff. Without a device it sounds nowhere.
+void SpeakerOn(uint32_t frequency);
+void SpeakerOff();
+
 // ---- test hooks ---------------------------------------------------------------------------
 
 // While on, Create opens no SDL device and the mix advances only through RenderFrames, at

@@ -106,6 +106,16 @@ bool Headless() {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// The system pointer to a place of the game's 640 x 480 screen, through the renderer's scaling.
+void WarpPointerTo(int x, int y) {
+  if (!g_window) return;
+  int wx = x, wy = y;
+  if (g_renderer) {
+    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, &wx, &wy);
+  }
+  SDL_WarpMouseInWindow(g_window, wx, wy);
+}
+
 void ClearToBlack() {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
@@ -155,10 +165,17 @@ bool CreateMainWindow(const char* title, WindowProc proc) {
   SDL_ShowCursor(SDL_DISABLE);
   g_proc = proc;
   g_focused = true;
+  // The game's pointer follows the system's: a tablet or a remote desktop moves it too.
+  if (!Headless()) {
+    in::SetPointerWarpHook(&WarpPointerTo);
+    in::SetPointerFollowsSystem(true);
+  }
   return true;
 }
 
 void DestroyMainWindow() {
+  in::SetPointerFollowsSystem(false);
+  in::SetPointerWarpHook(nullptr);
   DestroyTexture();
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);

@@ -175,8 +175,22 @@ struct Devices {
   std::array<uint8_t, 64> typed{};
   uint32_t typedHead = 0;
   uint32_t typedCount = 0;
+
+  // The system pointer: whether the game's pointer follows it (a real window), whether a reader
+  // wants the mouse's raw motion instead (relative mode), where it was last reported (the
+  // window's 640 x 480 coordinates) and whether that place is new, and how to put it somewhere.
+  bool followSystem = false;
+  bool rawWanted = false;
+  int placeX = 0;
+  int placeY = 0;
+  bool placeFresh = false;
+  PointerWarpHook warp = nullptr;
 };
 Devices gDev;
+
+// Relative mode is for the readers of raw motion; otherwise the system pointer moves freely and
+// the game's pointer stands where it is.
+bool RelativeWanted() { return gDev.rawWanted || !gDev.followSystem; }
 
 bool IsHeadless() {
   if (gDev.headlessOverride >= 0) return gDev.headlessOverride != 0;
@@ -384,6 +398,13 @@ void Dispatch(const SDL_Event& event) {
       break;
     }
     case SDL_MOUSEMOTION:
+      // Where the system pointer now stands, whatever kind of motion took it there (a mouse's
+      // movement, a tablet's or a remote desktop's jump, a program's warp).
+      if (!ScriptDriving() && gDev.followSystem && !gDev.rawWanted) {
+        gDev.placeX = event.motion.x;
+        gDev.placeY = event.motion.y;
+        gDev.placeFresh = true;
+      }
       if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel), stamp);
       if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel), stamp);
       if (gDev.mouseAcquired) {
@@ -855,7 +876,7 @@ bool StepQuit(const ScriptCommand&, int64_t) {
 bool StepRelease(const ScriptCommand&, int64_t) {
   gScript.active = false;
   gScript.pc = gScript.commands.size();
-  if (gDev.mouseAcquired) SetRelativeMouseMode(true);
+  if (gDev.mouseAcquired) SetRelativeMouseMode(RelativeWanted());
   return true;
 }
 
@@ -1061,7 +1082,7 @@ bool AcquireMouse() {
   if (!gDev.mouseAcquired) {
     gDev.mouseAcquired = true;
     gDev.immediate.x = gDev.immediate.y = gDev.immediate.z = 0;
-    SetRelativeMouseMode(true);
+    SetRelativeMouseMode(RelativeWanted());
   }
   return true;
 }
@@ -1163,6 +1184,40 @@ bool HasFocus() {
 void SetRelativeMouseMode(bool on) {
   if (gScript.active || IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);  // unsupported drivers just refuse
+}
+
+void SetPointerFollowsSystem(bool on) {
+  gDev.followSystem = on;
+  gDev.placeFresh = false;
+  if (gDev.mouseAcquired) SetRelativeMouseMode(RelativeWanted());
+}
+
+bool PointerFollowsSystem() { return gDev.followSystem && !gDev.rawWanted && !gScript.active; }
+
+void SetRawMotion(bool on) {
+  if (gDev.rawWanted == on) return;
+  gDev.rawWanted = on;
+  gDev.placeFresh = false;
+  if (gDev.mouseAcquired) SetRelativeMouseMode(RelativeWanted());
+}
+
+bool TakePointerPlace(int* x, int* y) {
+  if (!gDev.placeFresh || !PointerFollowsSystem()) return false;
+  gDev.placeFresh = false;
+  *x = gDev.placeX;
+  *y = gDev.placeY;
+  return true;
+}
+
+void SetPointerWarpHook(PointerWarpHook hook) { gDev.warp = hook; }
+
+void WarpPointer(int x, int y) {
+  if (!PointerFollowsSystem()) return;
+  // What was reported before is stale: the pointer is put where the game wants it.
+  gDev.placeFresh = false;
+  gDev.placeX = x;
+  gDev.placeY = y;
+  if (gDev.warp != nullptr) gDev.warp(x, y);
 }
 
 // ---- events -------------------------------------------------------------------------------

@@ -160,6 +160,25 @@ bool HasFocus();
 // turns it on and off, the swing may set it itself.
 void SetRelativeMouseMode(bool on);
 
+// The game's pointer and the system's. With a real window the game's pointer follows where the
+// system pointer is (SetPointerFollowsSystem, set by the display), whatever kind of motion the
+// device reports: relative mouse movement, or the jumps of a tablet, a remote desktop or a
+// virtual machine's pointer integration. A reader of the raw movement (the swing, the mouse's
+// calibration) asks for it with SetRawMotion: the window goes into relative mode, the motion is
+// unbounded and the system pointer's place is not followed until it lets go. Headless, or while
+// an input script drives, the game's pointer moves by the relative motion alone.
+void SetPointerFollowsSystem(bool on);
+bool PointerFollowsSystem();
+void SetRawMotion(bool on);
+// The system pointer's place (640 x 480 screen coordinates) when it has been reported since the
+// last take; false when it has not moved, or while it is not followed.
+bool TakePointerPlace(int* x, int* y);
+// Puts the system pointer at a place of the game's screen (the display registers how), so that
+// both agree where the game moved its pointer itself. Nothing while it is not followed.
+using PointerWarpHook = void (*)(int x, int y);
+void SetPointerWarpHook(PointerWarpHook hook);
+void WarpPointer(int x, int y);
+
 // ---- events -------------------------------------------------------------------------------
 
 // Every SDL event the display's pump takes from the queue comes here; only input and focus

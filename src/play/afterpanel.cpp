@@ -254,6 +254,11 @@ i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   WinWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
   GamWriteSavedShot();
   ScrSetCursor(0);
+#ifdef TEEMARK_TEST_BUILD
+  // The roads through real input see the click taken here.
+  std::printf("play: choice %u\n", static_cast<unsigned>(kSaveShot));
+  std::fflush(stdout);
+#endif
   return 0;
 }
 

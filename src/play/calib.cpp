@@ -237,7 +237,20 @@ u16 MouWaitForStill(i16 sample[3]) {
   }
 }
 
+namespace {
+
+// The calibration measures the hand's raw movement, unbounded by the screen's edges.
+struct RawMotionHold {
+  RawMotionHold() { InpSetRawMotion(1); }
+  ~RawMotionHold() { InpSetRawMotion(0); }
+  RawMotionHold(const RawMotionHold&) = delete;
+  RawMotionHold& operator=(const RawMotionHold&) = delete;
+};
+
+}  // namespace
+
 ErrorCode MouCalibrate(u16 showIntro) {
+  const RawMotionHold raw;
   SetupMouseRange* range = SetupGetMouseRange();
   Screen s;
   Load("CALIB_BD.P24", &s.backdrop);

@@ -791,6 +791,11 @@ constexpr u16 kCmdLabelledPress = 9;
 
 i16 ChoiceButton(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, void (*choice)()) {
   if (msg == kMsgClick || (msg == kMsgCommand && wParam == kCmdLabelledPress)) {
+#ifdef TEEMARK_TEST_BUILD
+    // The roads through real input see the click taken here.
+    std::printf("play: choice %u\n", static_cast<unsigned>(WinGetWindowIDFromWinHandle(hwnd)));
+    std::fflush(stdout);
+#endif
     WinSendMessage(hwnd, kMsgDisable, 0, 0);
     choice();
     // The panel is gone and the view may show a new photograph.

@@ -1200,6 +1200,11 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   // The whole-program roads' cue: the swing has begun to take its samples (a live swing waits
   // for the player's mouse from here).
   in::RaiseScriptCue("swing");
+#ifdef TEEMARK_TEST_BUILD
+  // The same moment for the roads through real input, which have no cues.
+  std::printf("swing: sampling\n");
+  std::fflush(stdout);
+#endif
 
   for (;;) {
     WinProcessInput(kWinSkipPointer | kWinSkipKeyboard);

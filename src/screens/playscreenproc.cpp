@@ -334,6 +334,12 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           return 0;
         }
         if (AIIsDecisionRunning() != 0) return 0;
+        // While the aiming cross is up Esc takes it down and the aim stays as it was (the key
+        // waits for the drag's button, whose release is then not read as setting the aim).
+        if (GamIsAimDragActive() != 0) {
+          LeaveDrag();
+          return 0;
+        }
         DropFlagCommands();
         if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
           GamEscapeScreen();

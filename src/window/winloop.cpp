@@ -63,6 +63,10 @@ struct WinLoopState {
   bool quitSent = false;
   u16 updatesHeld = 0;
   bool delivered = false;  // the last WinDeliverDelayedMessages sent a message
+  // A key pressed while a button was down, read from the keyboard at once (the keyboard offers
+  // a press only in the poll that first sees it) and held here until the buttons are at rest.
+  bool keyWaiting = false;
+  u8 waitingKey = 0;
 };
 WinLoopState gWinLoop;
 
@@ -252,11 +256,20 @@ u16 WinProcessInput(u16 skip) {
       StepButtonState(buttons);
     }
 
-    if ((skip & kWinSkipKeyboard) == 0 && KeyIsKeyReady()) {
-      // A waiting key takes the place of this pass's button message, and is read only once the
-      // buttons are at rest.
+    if ((skip & kWinSkipKeyboard) == 0 && !gWinLoop.keyWaiting && KeyIsKeyReady()) {
+      // The keyboard offers a press once: taken now, it waits here for the buttons.
+      gWinLoop.waitingKey = KeyGetLastChar();
+      gWinLoop.keyWaiting = gWinLoop.waitingKey != 0;
       idle = 0;
-      if (gWinLoop.buttonState == kBtnIdle) key = KeyGetLastChar();
+    }
+    if ((skip & kWinSkipKeyboard) == 0 && gWinLoop.keyWaiting) {
+      // A waiting key takes the place of this pass's button message, and is handed on only once
+      // the buttons are at rest (Esc pressed during a drag comes after the drag's button).
+      idle = 0;
+      if (gWinLoop.buttonState == kBtnIdle) {
+        key = gWinLoop.waitingKey;
+        gWinLoop.keyWaiting = false;
+      }
     } else if ((skip & kWinSkipPointer) == 0) {
       const u32 point = WinMakePoint(gWinLoop.lastX, gWinLoop.lastY);
       switch (gWinLoop.buttonState) {
@@ -477,6 +490,8 @@ void WinLoopInitialise() {
   gWinLoop.quitFlag = 0;
   gWinLoop.quitSent = false;
   gWinLoop.updatesHeld = 0;
+  gWinLoop.keyWaiting = false;
+  gWinLoop.waitingKey = 0;
 }
 
 void WinLoopShutdown() {

@@ -5,7 +5,8 @@
 // game's window has the focus and turns them into window messages: pointer enter (7) and leave
 // (56), left button down (44), held (48, every pass) and up (52, only over the window that took
 // the press), right button up (76), characters (258), and hover (32) 500 ms after the last
-// pointer activity. It also polls the network, delivers at most one due delayed message, updates
+// pointer activity. A key pressed while a button is down waits, in place of the button's
+// messages, until the buttons are at rest, and then goes to the window under the pointer. It also polls the network, delivers at most one due delayed message, updates
 // the screen and feeds the sound. The input script's "quit", a closed window and SIGTERM become
 // message 18 as well, so that the program always ends through the same road.
 //

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/entry.h"
@@ -485,7 +486,7 @@ TEST_F(Input, FlushingAndClearingForgetWhatWasNotTaken) {
 
 // The swing's flush drops the movement but not what the buttons did: a press flushed away is
 // still held (the next sample carries it), and a release flushed away lets it go. (The plain
-// flush forgets them: FlushingAndClearingForgetWhatWasNotTaken.)
+// flush forgets a press but not a release: APlainFlushForgetsAPressButNotARelease.)
 TEST_F(Input, AFlushKeepsTheButtonsAsTheHandLeftThem) {
   // The movement read after a flush (zero samples keep the time up to it) and the buttons of
   // its sample.
@@ -517,6 +518,133 @@ TEST_F(Input, AFlushKeepsTheButtonsAsTheHandLeftThem) {
   next(&moved, &buttons);
   EXPECT_EQ(moved, 1);
   EXPECT_EQ(buttons, 0) << "the flushed release let it go";
+}
+
+// The plain flush (every screen that places the pointer makes one, PtrSetPosition) forgets a
+// press in the records it drops, so that a click that ended one screen does not reach the next,
+// but never a release: the button word left held after the hand had let go made the window
+// system take the player's next click on a freshly opened panel for the end of that old press,
+// and the click was lost. Each case: what the pointer had read before the flush, what the
+// flushed records did, and the buttons the next read gives (the hand's, where a release was
+// among them).
+TEST_F(Input, APlainFlushForgetsAPressButNotARelease) {
+  struct Change {
+    uint8_t button;
+    bool down;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Change> read;     // taken by the pointer before the flush
+    std::vector<Change> flushed;  // still in the buffer when it is flushed
+    u16 after;
+  };
+  const Case cases[] = {
+      {"a press read, its release flushed", {{SDL_BUTTON_LEFT, true}}, {{SDL_BUTTON_LEFT, false}}, 0},
+      {"a press flushed", {}, {{SDL_BUTTON_LEFT, true}}, 0},
+      {"a whole click flushed", {}, {{SDL_BUTTON_LEFT, true}, {SDL_BUTTON_LEFT, false}}, 0},
+      {"a held button let go and pressed again", {{SDL_BUTTON_LEFT, true}},
+       {{SDL_BUTTON_LEFT, false}, {SDL_BUTTON_LEFT, true}}, 1},
+      {"a held button, nothing flushed", {{SDL_BUTTON_LEFT, true}}, {}, 1},
+      {"the right button read, its release flushed", {{SDL_BUTTON_RIGHT, true}}, {{SDL_BUTTON_RIGHT, false}}, 0},
+      {"both held, the left let go", {{SDL_BUTTON_LEFT, true}, {SDL_BUTTON_RIGHT, true}},
+       {{SDL_BUTTON_LEFT, false}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartDevicesAt(5);
+    for (const Change& change : c.read) {
+      Button(change.button, change.down);
+      ReadPointer();
+    }
+    for (const Change& change : c.flushed) Button(change.button, change.down);
+    PtrSetPosition(100, 100);
+    EXPECT_EQ(ReadPointer().buttons, c.after);
+    // And so it stays until the hand does something.
+    EXPECT_EQ(ReadPointer().buttons, c.after);
+    // Let go of everything for the next case.
+    Button(SDL_BUTTON_LEFT, false);
+    Button(SDL_BUTTON_RIGHT, false);
+    ReadPointer();
+    ReadPointer();
+  }
+}
+
+// With a real window the game's pointer follows where the system pointer is, whatever kind of
+// motion took it there: a tablet, a remote desktop or a virtual machine's pointer integration
+// reports jumps (a place, no movement), a mouse reports movement and the place it led to. Where
+// the game holds its pointer back (a clip, the aim's slow drag) or puts it somewhere itself, the
+// system pointer is put where the game's stands. The swing reads the raw movement, and the
+// system pointer is put back where the game's pointer stood after it.
+std::vector<std::pair<int, int>> g_warps;
+
+TEST_F(Input, ThePointerFollowsTheSystemPointersPlace) {
+  in::SetPointerWarpHook([](int x, int y) { g_warps.emplace_back(x, y); });
+  in::SetPointerFollowsSystem(true);
+  const auto place = [](int x, int y, int dx, int dy) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    in::HandleEvent(event);
+  };
+  using Point = std::pair<int, int>;
+  const auto at = [] {
+    const Read r = ReadPointer();
+    return Point{r.x, r.y};
+  };
+  PtrSetPosition(320, 240);
+  EXPECT_EQ(g_warps, (std::vector<Point>{{320, 240}})) << "the game placed its pointer: the system's goes there";
+  g_warps.clear();
+
+  struct Case {
+    const char* what;
+    Point to;        // the system pointer's new place
+    Point motion;    // the movement its device reported
+    Point divisors;
+    std::array<i16, 4> clip;
+    Point expected;
+    std::vector<Point> warps;
+  };
+  const std::array<i16, 4> whole = {0, 0, 639, 479};
+  const Case cases[] = {
+      {"a jump without movement (tablet, remote desktop)", {500, 400}, {0, 0}, {1, 1}, whole, {500, 400}, {}},
+      {"a mouse's movement is not counted twice", {510, 390}, {10, -10}, {1, 1}, whole, {510, 390}, {}},
+      {"held inside the clip: the system pointer is put back", {300, 50}, {0, 0}, {1, 1}, {100, 100, 200, 200},
+       {200, 100}, {{200, 100}}},
+      // From 200, 100 (where the last case left both): 30 and -9 at a third are 10 and -3.
+      {"slowed to a third: the system pointer is put where the game's is", {230, 91}, {30, -9}, {3, 3},
+       {0, 0, 639, 479}, {210, 97}, {{210, 97}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtrSetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    PtrSetDivisors(static_cast<i16>(c.divisors.first), static_cast<i16>(c.divisors.second));
+    g_warps.clear();
+    place(c.to.first, c.to.second, c.motion.first, c.motion.second);
+    EXPECT_EQ(at(), c.expected);
+    EXPECT_EQ(g_warps, c.warps);
+    EXPECT_EQ(at(), c.expected) << "no new place: the pointer stays";
+  }
+  PtrSetClipRect(0, 0, 639, 479);
+  PtrSetDivisors(1, 1);
+
+  // The swing reads the raw movement: places are not followed meanwhile, and afterwards the
+  // system pointer is put where the game's pointer stood.
+  const Point before = at();
+  InpStartSwingSampling();
+  EXPECT_FALSE(in::PointerFollowsSystem());
+  place(40, 40, 0, 0);
+  g_warps.clear();
+  InpEndSwingSampling();
+  EXPECT_TRUE(in::PointerFollowsSystem());
+  EXPECT_EQ(g_warps, (std::vector<Point>{before}));
+  EXPECT_EQ(at(), before);
+  place(600, 20, 0, 0);
+  EXPECT_EQ(at(), (Point{600, 20}));
+  in::SetPointerFollowsSystem(false);
+  in::SetPointerWarpHook(nullptr);
 }
 
 TEST_F(Input, ImmediateButtons) {

@@ -133,6 +133,27 @@ TEST_F(FrontEndRun, SingleRoundToMatchSetUpAndBackWithEsc) {
   EXPECT_TRUE(ShowsBackground(run_.Shot("home.bmp"), "MENUBACK.TGA"));
 }
 
+// Esc on Choose players goes back a screen, to the match set-up, as on the other set-up screens
+// (outside a network game), wherever the pointer stands when it is pressed: over the screen's
+// default button, as it comes, or over its list of players.
+TEST_F(FrontEndRun, EscOnChoosePlayersGoesBackToTheMatchSetUp) {
+  Start(
+      "wait 300\n"
+      "click 130 184\nsettle 30000\n"                  // single round
+      "click 552 403\nsettle 30000\n"                  // next: the match set-up
+      "click 552 365\nsettle 30000\nshot select.bmp\n"  // next: Choose players
+      "key Escape\nsettle 30000\nmoveto 630 470\nsettle 30000\nshot escaped.bmp\n"
+      "click 552 365\nsettle 30000\nmoveto 150 100\nsettle 30000\n"  // again, over the list
+      "key Escape\nsettle 30000\nmoveto 630 470\nsettle 30000\nshot escaped2.bmp\n"
+      "quit\n");
+  ASSERT_EQ(run_.exitCode, 0) << run_.output;
+  const Screenshot select = run_.Shot("select.bmp");
+  ASSERT_TRUE(select.Valid()) << run_.output;
+  EXPECT_TRUE(ShowsBackground(select, "PLRSEL1.TGA"));
+  EXPECT_TRUE(ShowsBackground(run_.Shot("escaped.bmp"), "MATCH2.TGA"));
+  EXPECT_TRUE(ShowsBackground(run_.Shot("escaped2.bmp"), "MATCH2.TGA"));
+}
+
 TEST_F(FrontEndRun, TournamentRoadThroughItsSetUp) {
   Start(
       "wait 300\n"

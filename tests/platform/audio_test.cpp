@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -170,6 +171,31 @@ TEST_F(Audio, AOneShotBufferStopsAtItsEnd) {
   aud::Play(buffer, true);
   aud::GetStatus(buffer, &status);
   EXPECT_EQ(status, aud::kStatusPlaying | aud::kStatusLooping);
+}
+
+// The PC speaker's beep (a shot saved: 1046 Hz) is a square wave in the mix, over whatever else
+// plays, until it is switched off. At 22050 frames a second, 1046 Hz is 1046 periods a second:
+// 2 x 1046 level changes in a second's frames, give or take the one the second starts on.
+TEST_F(Audio, TheSpeakerAddsItsToneToTheMixUntilItIsSwitchedOff) {
+  aud::Buffer* buffer = Make(2000, 22050, 1000);
+  ASSERT_EQ(aud::Play(buffer, true), aud::kOk);
+  aud::SpeakerOn(1046);
+  const std::vector<int16_t> on = Render(22050);
+  int changes = 0;
+  int highest = -32768, lowest = 32767;
+  for (size_t frame = 1; frame < 22050; ++frame) {
+    changes += on[frame * 2] != on[(frame - 1) * 2] ? 1 : 0;
+    highest = std::max<int>(highest, on[frame * 2]);
+    lowest = std::min<int>(lowest, on[frame * 2]);
+    EXPECT_EQ(on[frame * 2], on[frame * 2 + 1]) << "both sides";
+  }
+  EXPECT_GE(changes, 2 * 1046 - 2);
+  EXPECT_LE(changes, 2 * 1046 + 2);
+  EXPECT_EQ(highest, 1000 + 5000) << "the buffer's level plus the tone's";
+  EXPECT_EQ(lowest, 1000 - 5000);
+  aud::SpeakerOff();
+  const std::vector<int16_t> off = Render(100);
+  for (const int16_t value : off) EXPECT_EQ(value, 1000);
 }
 
 TEST(AudioDevice, NoDriverMeansNoDevice) {

@@ -265,23 +265,78 @@ TEST_F(InputPassTest, PressAndReleaseOverOneWindowClicksItAndOverAnotherDoesNot)
   EXPECT_EQ(WinGetButtonState(), kBtnLeftReleased);
 }
 
-TEST_F(InputPassTest, AKeyTakesThePlaceOfTheButtonMessageAndIsNotReadWhileAButtonIsActive) {
+// A panel that opens places the pointer on its default button (the pointer's records are
+// dropped then). When the release of the click that opened it was among them, the button word
+// stayed held: the player's first click on another of its buttons was read as the end of that
+// old press, captured by the window it began on, and nothing was clicked (only a second click
+// was). The release dropped with the records still lets the button go.
+TEST_F(InputPassTest, TheFirstClickAfterAWindowPlacedThePointerIsTaken) {
+  Pass();
+  Motion(-120, -90);  // over A
+  Pass();
+  Button(true);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmLeftDown, 0, Pt(200, 150)}}));
+  Button(false);
+  PtrSetPosition(500, 150);  // a panel opens and puts the pointer on its default button, B
+  Pass();
+  EXPECT_EQ(WinGetInputWindow(), b_);
+  Pass();
+  EXPECT_EQ(WinGetButtonState(), kBtnIdle);
+  Button(true);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{b_, kWmLeftDown, 0, Pt(500, 150)}}));
+  Button(false);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{b_, kWmLeftUp, b_, Pt(500, 150)}}));
+}
+
+// The same dropped release once swallowed Esc on a screen that had just placed the pointer
+// (Choose players after the match set-up's Next): the pass held the button for down, and a key
+// waits for the buttons. Let go, the key reaches the new screen's window. (A letter here: the
+// fixture's screen has the message box's id, to which the root hands Esc.)
+TEST_F(InputPassTest, AKeyRightAfterAWindowPlacedThePointerReachesIt) {
+  Pass();
+  Button(true);
+  Pass();
+  Button(false);
+  PtrSetPosition(500, 150);  // the next screen opens, the pointer on its default control, B
+  Pass();
+  Key(SDL_SCANCODE_Q, true);
+  Key(SDL_SCANCODE_Q, false);
+  std::vector<Received> got;
+  for (int i = 0; i < 3; ++i) {
+    for (const Received& r : Pass()) got.push_back(r);
+  }
+  EXPECT_EQ(got, (std::vector<Received>{{b_, kWmChar, 'q', 0}, {screen_, kWmChar, 'q', 0}}));
+}
+
+// A key pressed while a button is down waits: no button message goes while it waits (the
+// release included), and once the buttons are at rest the key goes to the window under the
+// pointer. (The keyboard offers a press only in the poll that first sees it: read then and
+// dropped, an Esc pressed while the aim was being dragged did nothing.)
+TEST_F(InputPassTest, AKeyTakesThePlaceOfTheButtonMessageAndWaitsUntilTheButtonsAreAtRest) {
   Pass();
   Button(true);
   Pass();  // 44 to the screen
   Key(SDL_SCANCODE_A, true);
   u16 idle = 1;
-  EXPECT_TRUE(Pass(&idle).empty());  // no 48 while the key waits, and the key is not read
+  EXPECT_TRUE(Pass(&idle).empty());  // no 48 while the key waits, and the key is not handed on
   EXPECT_EQ(idle, 0);
-  // The keyboard offers a held key once: the press is gone, and the held button speaks again.
-  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmLeftHeld, screen_, Pt(320, 240)}}));
+  EXPECT_TRUE(Pass(&idle).empty()) << "still held: the key still waits";
+  EXPECT_EQ(idle, 0);
   Key(SDL_SCANCODE_A, false);
   Button(false);
-  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmLeftUp, screen_, Pt(320, 240)}}));
+  EXPECT_TRUE(Pass().empty()) << "the release says nothing while the key waits";
+  EXPECT_EQ(WinGetButtonState(), kBtnLeftReleased);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmChar, 'a', 0}}));
+  EXPECT_EQ(WinGetButtonState(), kBtnIdle);
+  EXPECT_TRUE(Pass(&idle).empty());
+  EXPECT_EQ(idle, 1);
   Key(SDL_SCANCODE_A, true);
   // At rest the key is read in the pass that sees it.
   EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmChar, 'a', 0}}));
   EXPECT_EQ(WinGetButtonState(), kBtnIdle);
+  // Letting go of the key says nothing.
+  Key(SDL_SCANCODE_A, false);
+  EXPECT_TRUE(Pass().empty());
 }
 
 TEST_F(InputPassTest, ShiftAndAArriveAsCapitalA) {

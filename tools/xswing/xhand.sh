@@ -26,36 +26,22 @@ lesson_swing() {
 # Where the game's pointer is, as its test build tells it ("pointer: X Y DX DY", DX and DY the
 # counts of motion a pixel costs), the last line of the game's output that says so.
 pointer() { grep -a '^pointer: ' "$log" | tail -1 | cut -d' ' -f2-; }
-# nudge DX DY: that much real motion, at most 100 counts a step, the display's own pointer put
-# back in the middle before each (a warp: the game, which reads the raw movements, sees nothing
-# of it), so that no step is cut short at the display's edge.
-nudge() {
-  local x=$1 y=$2 dx dy
-  while [ "$x" -ne 0 ] || [ "$y" -ne 0 ]; do
-    dx=$((x > 100 ? 100 : x < -100 ? -100 : x)); dy=$((y > 100 ? 100 : y < -100 ? -100 : y))
-    xdo mousemove 512 384 mousemove_relative -- "$dx" "$dy"
-    x=$((x - dx)); y=$((y - dy))
-  done
-}
-# to X Y: the game's pointer to (X, Y) of its 640 x 480 screen. The pointer is moved by what
-# separates it from the target, and moved again until the game says it is there: a screen that
-# opens meanwhile puts the pointer on its own default control and drops motion not yet read, so
-# a move made blind drifts on a busy machine. A pointer that never gets there (clipped) is told.
+# to X Y: the game's pointer to (X, Y) of its 640 x 480 screen (`window` is the game's window,
+# 640 x 480 on the display). Outside a swing the game's pointer follows where the display's
+# pointer is, so the display's pointer is put there, and put there again until the game says its
+# pointer is there: a screen that opens meanwhile puts the pointer on its own default control. A
+# pointer that never gets there (held inside a clip) is told.
 to() {
-  local tx=$1 ty=$2 at x y divx divy
+  local tx=$1 ty=$2 at
   for _ in $(seq 12); do
     at=$(pointer)
-    read -r x y divx divy <<<"${at:-320 240 1 1}"
-    [ "$x" = "$tx" ] && [ "$y" = "$ty" ] && return 0
-    nudge $(((tx - x) * divx)) $(((ty - y) * divy))
-    # Until the game has moved its pointer (at most 10 s: a busy machine reads late), then until
-    # it rests. A pointer that does not move at all is held back by its clip (the pointer's
-    # picture stays whole on the screen): it is as near as it gets.
+    [ "$(echo "$at" | cut -d' ' -f1-2)" = "$tx $ty" ] && return 0
+    xdo mousemove --window "$window" "$tx" "$ty"
+    # Until the game has moved its pointer (at most 10 s: a busy machine reads late). A pointer
+    # that does not move at all is held back by its clip: it is as near as it gets.
     local moved=0
     for _ in $(seq 100); do [ "$(pointer)" != "$at" ] && moved=1 && break; sleep 0.1; done
     [ "$moved" = 1 ] || return 0
-    at=$(pointer)
-    for _ in $(seq 20); do sleep 0.15; [ "$(pointer)" = "$at" ] && break; at=$(pointer); done
   done
   echo "$0: the pointer stays at $(pointer), not $tx $ty" >&2
 }
