@@ -414,6 +414,46 @@ TEST_F(LessonTextFiles, EachCommentReplacesTheLastInTheBox) {
   os::SetTestClock(nullptr);
 }
 
+// A comment given while the lesson still waits on its words (a swing made while the talk types,
+// the wait after it runs the lesson's text for a second and more) is typed into its box by that
+// wait's steps, not left untyped until a later swing steps the comment's channel: after a few
+// steps 10 ms apart the box holds the whole comment while the talk is still typing.
+TEST_F(LessonTextFiles, ACommentIsTypedWhileTheLessonWaitsOnItsWords) {
+  ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
+  TtyInitChannels();
+  WinInitialiseWithoutData();
+  ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
+  u64 clock = 1000000000ull;
+  os::SetTestClock(&clock);
+  LesClearLessonState();
+  LesSetLevel(0);
+  WriteText("Player.ENG", "[TALK] TALK.SPK\nNow you: click Swing, hold the left button, slide it aside and back.\n[END]\n");
+  WriteText("feedback.ENG", "[NOTHING] NOTHING.SPK\nHold the left button and slide.\n[END]\n");
+  LesLoadStepText(kLesStepChannel, "TALK");
+  clock += 100000000ull;
+  LesMarkFeedback("NOTHING");
+  ASSERT_EQ(LesChooseFeedback(0), LesFindFeedbackRow("NOTHING"));
+  for (int i = 0; i < 5; ++i) {
+    clock += 10000000ull;
+    EXPECT_NE(LesStepLessonAndFeedbackText(), kTtyAllDone) << i;
+  }
+  const auto shown = [](u8 channel) {
+    std::string text;
+    for (const auto& line : TtyGetChannelForTests(channel).lines) {
+      if (line[0] == '\0') continue;
+      if (!text.empty() && text.back() != ' ') text += ' ';
+      text += line.data();
+    }
+    return text;
+  };
+  EXPECT_EQ(shown(kLesFeedbackChannel), "Hold the left button and slide.");
+  EXPECT_EQ(TtyIsChannelIdle(kLesStepChannel), 0);
+  EXPECT_NE(shown(kLesStepChannel), "Now you: click Swing, hold the left button, slide it aside and back.");
+  ScrFreeFont(kTtyFont);
+  LesClearLessonState();
+  os::SetTestClock(nullptr);
+}
+
 // Every text of the demo lessons fits the box it is typed in, so that a step's whole
 // instruction stands before the player while he carries it out (a box of four lines scrolled the
 // start of the movement's words, "Now you try the movement. Click Swing below ...", away before
