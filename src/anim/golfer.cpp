@@ -714,6 +714,11 @@ void AnimGetGolferPos(i16* x, u16* y) {
   *x = gGolfer.shown.index.empty() ? 0 : gGolfer.shown.x;
   *y = gGolfer.shown.index.empty() ? 0 : static_cast<u16>(gGolfer.shown.y);
 }
+bool AnimGetPlacedBall(WorldPos* ball) {
+  if (gGolfer.shown.index.empty() || !gGolfer.shown.placed) return false;
+  *ball = gGolfer.shown.ball;
+  return true;
+}
 i32 AnimGetGolferDepth() { return gGolfer.shown.index.empty() ? std::numeric_limits<i32>::min() : gGolfer.shown.depth; }
 u32 AnimGetLoadedSwing() { return gGolfer.shown.swing; }
 u16 AnimIsSpecialLoaded() { return gGolfer.shown.swing != kAnimNoSwing && gGolfer.shown.swing >= AnimGetSwingCount() ? 1 : 0; }

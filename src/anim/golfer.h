@@ -94,6 +94,8 @@ void AnimSetTargetImage(MemHandle image);
 void AnimGetFrameSize(u16* width, u16* height);
 void AnimGetHotSpot(u16* x, u16* y);
 void AnimGetGolferPos(i16* x, u16* y);
+// The ball the shown golfer was placed at (he stands at it); false when no golfer is placed.
+bool AnimGetPlacedBall(WorldPos* ball);
 // The golfer's camera depth at the last placement; with no golfer the farthest there is.
 i32 AnimGetGolferDepth();
 u32 AnimGetLoadedSwing();

@@ -435,6 +435,11 @@ void ReportBallWindow(const WorldPos& ball, bool drawn) {
               drawn ? 1 : 0, static_cast<unsigned>(drawn ? gLastBallShown : 0), static_cast<unsigned>(gLastBallPixels),
               static_cast<unsigned>(FlgIsShown()), GolferShown() && AnimGetFrameTotal() != 0 ? 1 : 0, off,
               gLastNearerThanFlag ? 1 : 0, static_cast<unsigned>(gLastFlagCut));
+  // Where the golfer drawn with the ball stands: the ball he was placed at.
+  if (WorldPos placed{}; GolferShown() && AnimGetPlacedBall(&placed)) {
+    std::printf("play: golfer placed at %.2f %.2f ball at %.2f %.2f\n", placed.x / 65536.0, placed.z / 65536.0,
+                ball.x / 65536.0, ball.z / 65536.0);
+  }
   std::fflush(stdout);
 }
 }  // namespace

@@ -390,7 +390,10 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
     WinGetWindowImageHandle(Handle(kPlayWindow), &picture);
     AnimSetTargetImage(picture);
   }
-  if (newPlayer != 0) {
+  if (newPlayer != 0 || gHoleStart.savedShotPlayback != 0) {
+    // A saved shot's player stands at its ball from his first frame: the golfer last placed may
+    // stand at another ball of another round, where the replay's view would show him until the
+    // swing placed him again.
     FatalIf(AnimLoadSwingAnimation(swing));
   } else if (AnimGetForceReload() != 0) {
     GamLoadGolferAnimation(swing);

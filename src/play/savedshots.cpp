@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/errors.h"
 #include "core/files.h"
 #include "core/memory.h"
@@ -26,6 +27,7 @@
 #include "sim/matchsettings.h"
 #include "play/player.h"
 #include "play/savefolders.h"
+#include "play/windwindow.h"
 #include "sim/scoring.h"
 #include "sim/swing.h"
 #include "platform/statereset.h"
@@ -44,6 +46,8 @@ struct SavedShotsState {
 SavedShotsState gSavedShots;
 
 constexpr u32 kMinStoredShot = kShotHeaderSize + 1;
+// The current speed among the seven words of the wind state a swing header records.
+constexpr std::size_t kWindCurrentSpeedWord = 5;
 
 }  // namespace
 
@@ -172,6 +176,31 @@ ErrorCode GamReadShotFile(int handle, u32 length) {
 }
 
 const ShotHeader& GamGetLastShotHeader() { return gSavedShots.lastHeader; }
+
+bool GamStoredShotWindMph(std::span<const u8> bytes, f64* mph) {
+  ShotHeader header;
+  std::span<const u8> block;
+  if (SplitStoredShot(bytes, &header, &block) != kErrNone || block.size() < kMouHeaderSize) return false;
+  MouSwingHeader swing;
+  MouDecodeHeader(block.first<kMouHeaderSize>(), &swing);
+  *mph = WndSpeedToMph(static_cast<i32>(swing.wind[kWindCurrentSpeedWord]));
+  return true;
+}
+
+void GamShowStoredShotWind() {
+  const MouSwingHeader& swing = MouGetSwingHeader();
+  WndState state;
+  state.seed = swing.wind[0];
+  state.goalSpeed = static_cast<i32>(swing.wind[1]);
+  state.speedStep = static_cast<i32>(swing.wind[2]);
+  state.countdown = static_cast<i32>(swing.wind[3]);
+  state.direction = static_cast<i32>(swing.wind[4]);
+  state.currentSpeed = static_cast<i32>(swing.wind[kWindCurrentSpeedWord]);
+  // Its clock restarts now: the recorded one is of another run of the program.
+  state.clock = SysGetTicks32();
+  WndSetState(state);
+  WndShowWindText();
+}
 
 ErrorCode SavReadShot(u16 player, u16 hole, u16 shot, u32* kind, u16 mode) {
   std::vector<u8> data;
@@ -396,6 +425,9 @@ i16 GamPlaySavedShot(u16 number, const ShotHeader& header) {
   CrsSetCurrentHole(header.hole);
   Fatal(GamStartRound());
   GamLoadSavedShot(0, number);
+  // The wind window shows the wind of the shot from the start of its replay, not a wind blown
+  // afresh from the sliders for the hole.
+  if (GamGetLastSavedShotResult() == kErrNone) GamShowStoredShotWind();
   GamSetFreshAddress(0);
   WinRemoveDelayedMessages(32767, 32767);
   PlrSetStrokes(header.strokesBefore);

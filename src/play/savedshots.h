@@ -54,6 +54,13 @@ ErrorCode GamApplyStoredShot(std::span<const u8> bytes);
 // Reads `length` bytes of an open file and applies them as above; the length is checked before
 // anything is read (90 below 134 bytes or past the file's end).
 ErrorCode GamReadShotFile(int handle, u32 length);
+// The wind that blew for a stored shot (header + recorded block), in miles per hour: the current
+// speed of the wind state that the block's swing header recorded as the swing began, the speed
+// the play screen showed for the shot. False when the bytes hold no swing header.
+bool GamStoredShotWindMph(std::span<const u8> bytes, f64* mph);
+// After a stored shot has been applied: the wind takes the state its swing header recorded (the
+// shot's own wind, which a replay shows), and the wind window shows it.
+void GamShowStoredShotWind();
 // The header of the last stored shot read (for the saved-shot screens).
 const ShotHeader& GamGetLastShotHeader();
 

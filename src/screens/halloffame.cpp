@@ -30,6 +30,8 @@
 #include "play/shotfiles.h"
 #include "sim/swing.h"
 #include "play/swingctl.h"
+#include "play/windwindow.h"
+#include "sim/wind.h"
 #include "screens/frontend.h"
 #include "screens/playscreen.h"
 #include "sound/commentary.h"
@@ -77,6 +79,7 @@ constexpr u16 kListLines = 15;
 constexpr u16 kTextPerPage = 17;
 constexpr u16 kStatsPerPage = 16;
 constexpr u16 kShotDetailLines = 11;
+constexpr u16 kShotWindLine = 7;  // of the detail lines: the wind the shot was played in
 constexpr u16 kRightEdge = 605;
 constexpr i32 kTextTop = 76;
 constexpr i32 kTextRow = 20;
@@ -358,8 +361,11 @@ bool FillShotDetails(u16 number) {
   values.emplace_back(header.club <= 18 ? WinGetTextFromID(static_cast<TextID>(kTxtClubShort0 + header.club)) : "");
   values.emplace_back(header.handicapKind <= 2 ? WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + header.handicapKind)) : "");
   values.emplace_back(WinGetTextFromID(LieNameText(header.lie)));
-  std::snprintf(text, sizeof text, "%d %s", static_cast<int>(header.windSlider),
-                WinGetTextFromID(OptGetOption(11) != 0 ? kTxtWindUnitMph : kTxtWindUnitKmh));
+  // The wind that blew for the shot, as the play screen showed it: its swing header recorded the
+  // wind's state. A file without one falls back on the wind slider's mean speed.
+  f64 mph = 0;
+  if (!GamStoredShotWindMph(bytes, &mph)) mph = WndSliderToSpeed(header.windSlider) / 65536.0;
+  std::snprintf(text, sizeof text, "%.0f %s", WndSpeedInPlayerUnits(mph), WinGetTextFromID(WndSpeedUnitText()));
   values.emplace_back(text);
   for (const i32 d : {header.shotLength, header.startToPin, header.restToPin}) {
     GamFormatDistance(text, sizeof text, d, 0);
@@ -369,6 +375,11 @@ bool FillShotDetails(u16 number) {
     SetString(static_cast<WindowID>(kShotValue + i), values[i]);
   }
   gHallOfFame.shotFilled = true;
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests read the details a chosen shot shows.
+  std::printf("hof: shot %u wind %s\n", static_cast<unsigned>(number), values[kShotWindLine].c_str());
+  std::fflush(stdout);
+#endif
   return true;
 }
 

@@ -204,12 +204,29 @@ void LesPlaceBallAtLessonTee(WorldPos* out) {
   if (PlrGetCurrentPlayer() >= 64) return;
   PlrSetBallPosition(&tee);
   PlrSetLie(lie);
+  // The club suits the lie, as at any address: the putter on the green. The hole's address
+  // chose it for the hole's own tee before the ball came to the lesson's spot; the lesson's own
+  // club, where it has one, comes last.
+  const u8 club = PlrGetClub();
+  PlrChooseClub();
+  LesChooseLessonClub();
   // The lie box was filled as the hole was entered, from the lie the previous ball left (in the
   // hole): it names the lesson's own spot.
   if (WinIsInitialised() != 0 && WinWindowIDExists(kPsScreen) != 0) {
     GwpUpdateStancePanel();
     GamShowLieIndicator(kPsLieName, lie);
+    if (PlrGetClub() != club) {
+      // The club's name and the golfer's stance for it.
+      GamUpdateClubText();
+      GamUpdateClubTextColour();
+      GamLoadGolferAnimation(PlrChooseSwing(PlrGetClub()));
+    }
   }
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: tee %u lie %04x club %u\n", static_cast<unsigned>(gLessonScreen.number), static_cast<unsigned>(lie),
+              static_cast<unsigned>(PlrGetClub()));
+  std::fflush(stdout);
+#endif
   LesRecordShotPoints(&tee, &tee);
   WorldPos pin;
   CrsGetPinPos(&pin);
@@ -452,7 +469,7 @@ void LesRunStep() {
 
 void LesAfterShot(u16 result) {
   LesArrangeLessonPanels();
-  LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, 20 * 1193046u);
+  LesRunTextUntil(&LesStepLessonAndFeedbackText, 1u << kTtyAllDone, 0, 20 * 1193046u);
   const u8 kind = gLessonScreen.current != nullptr ? LesRecordKind(gLessonScreen.current) : static_cast<u8>(kLesKindIdle);
 #ifdef TEEMARK_TEST_BUILD
   std::printf("lesson: after shot %u kind %u\n", static_cast<unsigned>(result), static_cast<unsigned>(kind));

@@ -15,6 +15,7 @@
 #include "play/player.h"
 #include "sim/swing.h"
 #include "play/swingctl.h"
+#include "screens/lesson.h"
 #include "screens/lessonfiles.h"
 #include "core/lessonstate.h"
 #include "sound/manager.h"
@@ -449,12 +450,12 @@ void LesAfterSwingFeedback() {
   gLessonFeedback.count = 0;
   gLessonFeedback.overflow = 0;
   gLessonFeedback.stillEnded = 0;
-  LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, kSecond, kTextLimit);
+  LesRunTextUntil(&LesStepLessonAndFeedbackText, 1u << kTtyAllDone, kSecond, kTextLimit);
 }
 
 u16 LesFinishPendingText() {
   if (!SysTicksReached32(SysGetTicks32(), gLessonFeedback.dueTime) || gLessonFeedback.overflow == 0) return 0;
-  LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, kTextLimit);
+  LesRunTextUntil(&LesStepLessonAndFeedbackText, 1u << kTtyAllDone, 0, kTextLimit);
   return 1;
 }
 
@@ -488,7 +489,9 @@ void LesShotResult(const WorldPos* rest) {
   } else if (LesIsLessonActive() != 0 && kind == 0) {
     LesRunTextUntil(&LesStepLessonText, 1u << kTtyAllDone, 0, kTextLimit);
   } else if (LesIsCourseLesson() != 0) {
+    // On a lesson hole the player plays freely and is shown how far his shot went.
     LesRecordShotPoints(&start, rest);
+    LesShowDistance(LesGatherShotFacts().distance);
   }
 }
 
@@ -815,6 +818,11 @@ i16 LesStepFeedbackText() {
     if (const WinHandle h = Window(kFeedbackTextWindow); h != 0) WinRepaintWindow(h);
   }
   return result;
+}
+
+i16 LesStepLessonAndFeedbackText() {
+  LesStepFeedbackText();
+  return LesStepLessonText();
 }
 
 void LesPrepareFeedbackSpeech() {

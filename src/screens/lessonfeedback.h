@@ -105,6 +105,10 @@ void LesResetFeedback();
 void LesCancelFeedback();
 // One update of the feedback channel; repaints window 1226 when it reports 1 or 3.
 i16 LesStepFeedbackText();
+// One update of the comment's channel, then of the lesson's words (LesStepLessonText), whose
+// result it returns: while the lesson waits on its words, a comment just given is typed into
+// its box and shown at once, not left untyped until the next swing's samples step it.
+i16 LesStepLessonAndFeedbackText();
 // Loads the speech of the rows the current level can give and frees the others.
 void LesPrepareFeedbackSpeech();
 // Stops the effects and frees the lesson's own step speech and every row's: a lesson left in

@@ -723,6 +723,11 @@ void LesShowDistance(i32 distance) {
   char text[48];
   const u16 kind = PlrGetCurrentPlayer() < 64 && (PlrGetLie() & 0xFF) == 1 ? 4 : 8;
   GamFormatDistance(text, sizeof text, distance, kind);
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests read the length the header shows.
+  std::printf("lesson: distance %s\n", text);
+  std::fflush(stdout);
+#endif
   // In the strip's font, its box hugging the text as the play screen's distance does (a box of
   // the font's full height hangs below the strip).
   ScrSetFont(kFontFutBcn10);
@@ -859,9 +864,11 @@ void LesShowCourseLessonScreen() {
   }
   Show(kPsSwingButton);
   Enable(kPsSwingButton);
-  // The practice keeps the play screen's in-game menu, also after a lesson, which hid it.
+  // The practice keeps the play screen's in-game menu, also after a lesson, which hid it. The
+  // button alone is enabled, as the play screen enables it: its two texts enabled too would take
+  // the click on them, and the menu never opened.
   Show(kPsOptionsButton);
-  Enable(kPsOptionsButton);
+  Send(kPsOptionsButton, kWmEnable, 0);
   // The wind is still in practice: its box says so rather than standing empty.
   WndShowWindText();
   Show(242);

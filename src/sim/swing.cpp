@@ -21,6 +21,7 @@
 #include "sim/flightrec.h"
 #include "sim/groundfx.h"
 #include "sim/matchsettings.h"
+#include "sim/wind.h"
 #include "sim/playertable.h"
 #include "sim/simservices.h"
 #include "platform/statereset.h"
@@ -187,6 +188,14 @@ void MouSetAISwingHeader(f32 v, f32 adjustedSpeed, f32 timing, u16 holed) {
   gSwing.header.seed = static_cast<u16>(UtlRandom());
   gSwing.header.releaseCount = kMouMaxSamples;
   gSwing.header.version = 513;
+  // The wind the shot is played in, as a live swing records it when its back swing begins: a
+  // computer golfer's (or a planned) shot saved or sent carries the wind it flew in, not the
+  // last live swing's.
+  WndState wind;
+  WndGetState(&wind);
+  gSwing.header.wind = {wind.seed, static_cast<u32>(wind.goalSpeed), static_cast<u32>(wind.speedStep),
+                        static_cast<u32>(wind.countdown), static_cast<u32>(wind.direction),
+                        static_cast<u32>(wind.currentSpeed), wind.clock};
   const f64 d = static_cast<f64>(v) - 1;
   i32 end = 0, over = 0;
   if (v >= 1) {

@@ -161,7 +161,8 @@ void WndSetSpeedAndDirection(i32 speed, i32 direction) {
   gWind.state.countdown = gWind.strength.directionDelay;
 }
 
-f64 WndGetSpeedMph() { return gWind.state.currentSpeed / 65536.0 * kMetresPerSecondToMph; }
+f64 WndSpeedToMph(i32 speed) { return speed / 65536.0 * kMetresPerSecondToMph; }
+f64 WndGetSpeedMph() { return WndSpeedToMph(gWind.state.currentSpeed); }
 
 i32 WndGetViewDirection(i32 direction) {
   const i32 yaw = CamGetYaw(0);

@@ -70,6 +70,9 @@ u32 WndUpdateGusts(i32 wind[3], i16 mode, u32 now = 0);
 void WndSetSpeedAndDirection(i32 speed, i32 direction);
 // Speed in miles per hour: current speed x 2.236936292.
 f64 WndGetSpeedMph();
+// A speed of the wind state (16.16 m/s) in miles per hour, as WndGetSpeedMph reads the current
+// one: a recorded shot's wind is shown as the play screen showed it.
+f64 WndSpeedToMph(i32 speed);
 // Direction relative to camera slot 0's view, 0..32768.
 i32 WndGetViewDirection(i32 direction);
 

@@ -518,3 +518,141 @@ TEST_F(LessonRun, TheMovementStepShowsItsOwnWordsAndIsPlayedAsTheySay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each lesson hole as the practice screen opens it: the ball is put at the lesson's own spot and
+// the club is the one that spot's lie takes, as at any address: on the green (the lie's surface
+// byte 1 or 2) the putter, club 18; anywhere else not the putter; and the two lessons that name
+// their own club keep it: the rough lesson (8) the 5-iron, club 4, the chip (23) club 15. The four
+// putting lessons (11, 14, 17, 20: their words speak of the green and the putter) stand on the
+// green. The game prints "lesson: tee N lie LIE club C" as it places the ball. The putting
+// lesson's hole once opened with the driver for a 39 ft putt.
+TEST_F(LessonRun, EachLessonHoleStartsWithTheClubItsLieTakes) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  struct Spot {
+    int lesson, x, y;
+  } spots[] = {{5, 182, 343}, {8, 413, 154}, {11, 548, 279}, {14, 484, 287},
+               {17, 552, 309}, {20, 430, 327}, {23, 467, 138}, {26, 495, 92}};
+  std::string script = "settle 30000\nclick 150 224\nsettle 30000\n";
+  std::vector<shots::GameRun::Cue> cues;
+  for (const Spot& s : spots) {
+    const std::string cue = "tee" + std::to_string(s.lesson);
+    script += "click " + std::to_string(s.x) + " " + std::to_string(s.y) + "\nuntil " + cue +
+              " 60000\nsettle 30000\nkey Escape\nsettle 30000\n";
+    cues.push_back({"lesson: tee " + std::to_string(s.lesson) + " ", 1, cue});
+  }
+  run.Run(script + "quit\n", shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150), cues);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  for (const Spot& s : spots) {
+    SCOPED_TRACE("lesson " + std::to_string(s.lesson));
+    const size_t at = run.output.find("lesson: tee " + std::to_string(s.lesson) + " ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    unsigned lesson = 0, lie = 0, club = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at, "lesson: tee %u lie %x club %u", &lesson, &lie, &club), 3);
+    const unsigned surface = lie & 0xFF;
+    const bool putting = s.lesson == 11 || s.lesson == 14 || s.lesson == 17 || s.lesson == 20;
+    if (putting) {
+      EXPECT_EQ(surface, 1u);
+    }
+    if (s.lesson == 8) {
+      EXPECT_EQ(club, 4u);
+    } else if (s.lesson == 23) {
+      EXPECT_EQ(club, 15u);
+    } else if (surface == 1 || surface == 2) {
+      EXPECT_EQ(club, 18u);
+    } else {
+      EXPECT_NE(club, 18u);
+    }
+  }
+}
+
+// A shot on a lesson hole shows its result: the header's distance box, which shows the way to
+// the pin as the hole opens, shows how far the shot went once the ball is at rest. The first
+// lesson hole's tee, the player's own full swing with the Swing button: the box is written a
+// second time once the ball is at rest ("lesson: distance TEXT" as the box is written), with the
+// length of the shot, not the way to the pin it showed before (the ball stays at the lesson's
+// tee, so a figure that did not change would be the old one); and the box's pixels change.
+// Before the swing the in-game menu's button (Options) opens the menu, as on the course: its
+// rows stand over the view's lower left, and a second click closes it again. A click on the button's text
+// once went to the text, enabled with the button, and nothing opened.
+TEST_F(LessonRun, OnALessonHoleOptionsOpensAndAShotShowsHowFarItWent) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::SwingScriptSpec swing;
+  run.Run("settle 30000\nclick 150 224\nsettle 30000\nclick 182 343\nuntil tee 60000\n"
+          "settle 30000\nmoveto 630 5\nsettle 30000\nshot before.bmp\n"
+          "click 35 462\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\nclick 35 462\nsettle 30000\n"
+          "click 313 441\ncue swing 20000\nwait 300\n" + testsupport::MakeSwingScript(swing) +
+              "cue rest 60000\nuntil shown 60000\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot after.bmp\nquit\n",
+          shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150),
+          {{"lesson: tee 5 ", 1, "tee"}, {"lesson: distance ", 2, "shown"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "practice-", {"before.bmp", "menu.bmp", "after.bmp"});
+  const shots::Screenshot before = run.Shot("before.bmp");
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  const shots::Screenshot after = run.Shot("after.bmp");
+  ASSERT_TRUE(before.Valid());
+  ASSERT_TRUE(menu.Valid());
+  ASSERT_TRUE(after.Valid());
+  // The menu's rows (from y 420 upwards at x 14) above the level buttons' column.
+  EXPECT_GT(Differ(before, menu, 14, 300, 140, 390), 3000);
+  const std::string& out = run.output;
+  const size_t first = out.find("lesson: distance ");
+  ASSERT_NE(first, std::string::npos) << out;
+  const size_t second = out.find("lesson: distance ", first + 1);
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(out.find("CUE swing", first), second) << out;
+  const auto figure = [&](size_t at) { return std::atof(out.c_str() + at + 17); };
+  EXPECT_LT(out.find("CUE rest", first), second) << out;
+  EXPECT_GT(figure(second), 0.0) << out;
+  EXPECT_NE(figure(second), figure(first)) << out;
+  // The header's blue strip with the distance (at 213, 27 on the play screen).
+  EXPECT_GT(Differ(before, after, 213, 25, 400, 48), 20) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The movement step played as its words say, the button let go at the end of the sweep: the
+// swing ends by itself a moment after the follow-through, and its comment ("lesson: feedback
+// KEY") stands typed in the feedback box (pale blue, rows 440 to 474 of the panel) as soon as the
+// program has nothing left to do ("settle"), not only once a later swing's samples type it: it
+// was chosen and then left untyped, the box empty for as long as the player waited.
+TEST_F(LessonRun, TheMovementsCommentIsTypedAsTheSwingEnds) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  std::string back, through;
+  for (int i = 0; i < 20; ++i) back += testsupport::MoveLine(-6, 0);
+  for (int i = 0; i < 24; ++i) through += testsupport::MoveLine(14, 0);
+  const std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 258 464\n"
+                             "until capture 60000\nsettle 30000\nshot words.bmp\n"
+                             "click 320 452\ncue swing 20000\nwait 300\ndown left\nwait 100\n" + back + through +
+                             "up left\nuntil commented 20000\nuntil ended 20000\nsettle 30000\nshot comment.bmp\nquit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 2 INTRO04", 1, "capture"},
+           {"lesson: feedback", 1, "commented"},
+           {"lesson: after shot", 1, "ended"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "movement-", {"words.bmp", "comment.bmp"});
+  const shots::Screenshot words = run.Shot("words.bmp");
+  const shots::Screenshot comment = run.Shot("comment.bmp");
+  ASSERT_TRUE(words.Valid());
+  ASSERT_TRUE(comment.Valid());
+  const auto light = [](const shots::Screenshot& shot) {
+    return shot.Count(24, 440, 167, 474, [](const shots::Bgr& p) { return p.red > 120 && p.green > 150 && p.blue > 170; });
+  };
+  EXPECT_LT(light(words), 20);
+  EXPECT_GT(light(comment), 100) << run.output;
+  // The movement's words stand in the talk box while the player acts on them.
+  EXPECT_GT(TextPixels(words, 24, 374, 167, 434), 150);
+}
+
+}  // namespace

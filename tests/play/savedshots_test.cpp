@@ -697,3 +697,45 @@ TEST_F(StoredShots, ALoadedGameIsTakenUpAtTheNextHole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wind a stored shot was played in comes from its swing header's wind state (seven words at
+// the block's offset 48; the current speed is the sixth, 16.16 metres a second), in miles per
+// hour as the play screen shows it (x 2.236936292): 237307 is the 8.1 mph of the wind slider at
+// 27 (27 x 30 / 100 mph x 0.44704, truncated to 16.16), which reads 8.09999 mph; 65536 is
+// 1 m/s, 2.236936 mph; still air reads 0. Bytes that hold no swing header after the shot header
+// (short, or not a shot) give no wind, never a read past their end.
+TEST(StoredShotWind, TheSwingHeadersCurrentSpeedInMilesPerHour) {
+  const auto stored = [](u32 speed, std::size_t blockBytes) {
+    std::vector<u8> bytes(kShotHeaderSize + blockBytes, 0);
+    ShotHeader header;
+    header.hole = 3;
+    EncodeShotHeader(header, std::span<u8, kShotHeaderSize>(bytes.data(), kShotHeaderSize));
+    if (blockBytes >= kMouHeaderSize) {
+      MouSwingHeader swing;
+      swing.wind = {12345, 0, 0, 20, 100, speed, 0};
+      MouEncodeHeader(swing, std::span<u8, kMouHeaderSize>(bytes.data() + kShotHeaderSize, kMouHeaderSize));
+    }
+    return bytes;
+  };
+  struct Case {
+    u32 speed;
+    f64 mph;
+  } cases[] = {{237307, 8.09999}, {65536, 2.236936}, {0, 0.0}};
+  for (const Case& c : cases) {
+    f64 mph = -1;
+    ASSERT_TRUE(GamStoredShotWindMph(stored(c.speed, 120), &mph)) << c.speed;
+    EXPECT_NEAR(mph, c.mph, 0.00001) << c.speed;
+  }
+  f64 mph = -1;
+  EXPECT_FALSE(GamStoredShotWindMph(stored(237307, 87), &mph));
+  EXPECT_FALSE(GamStoredShotWindMph(std::vector<u8>(kShotHeaderSize - 1, 0), &mph));
+  EXPECT_FALSE(GamStoredShotWindMph({}, &mph));
+  std::vector<u8> notAShot = stored(237307, 120);
+  notAShot[0] = 0;  // the magic
+  EXPECT_FALSE(GamStoredShotWindMph(notAShot, &mph));
+  EXPECT_EQ(mph, -1);
+}
+
+}  // namespace

@@ -414,6 +414,137 @@ TEST_F(LessonTextFiles, EachCommentReplacesTheLastInTheBox) {
   os::SetTestClock(nullptr);
 }
 
+// A comment given while the lesson still waits on its words (a swing made while the talk types,
+// the wait after it runs the lesson's text for a second and more) is typed into its box by that
+// wait's steps, not left untyped until a later swing steps the comment's channel: after a few
+// steps 10 ms apart the box holds the whole comment while the talk is still typing.
+TEST_F(LessonTextFiles, ACommentIsTypedWhileTheLessonWaitsOnItsWords) {
+  ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
+  TtyInitChannels();
+  WinInitialiseWithoutData();
+  ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
+  u64 clock = 1000000000ull;
+  os::SetTestClock(&clock);
+  LesClearLessonState();
+  LesSetLevel(0);
+  WriteText("Player.ENG", "[TALK] TALK.SPK\nNow you: click Swing, hold the left button, slide it aside and back.\n[END]\n");
+  WriteText("feedback.ENG", "[NOTHING] NOTHING.SPK\nHold the left button and slide.\n[END]\n");
+  LesLoadStepText(kLesStepChannel, "TALK");
+  clock += 100000000ull;
+  LesMarkFeedback("NOTHING");
+  ASSERT_EQ(LesChooseFeedback(0), LesFindFeedbackRow("NOTHING"));
+  for (int i = 0; i < 5; ++i) {
+    clock += 10000000ull;
+    EXPECT_NE(LesStepLessonAndFeedbackText(), kTtyAllDone) << i;
+  }
+  const auto shown = [](u8 channel) {
+    std::string text;
+    for (const auto& line : TtyGetChannelForTests(channel).lines) {
+      if (line[0] == '\0') continue;
+      if (!text.empty() && text.back() != ' ') text += ' ';
+      text += line.data();
+    }
+    return text;
+  };
+  EXPECT_EQ(shown(kLesFeedbackChannel), "Hold the left button and slide.");
+  EXPECT_EQ(TtyIsChannelIdle(kLesStepChannel), 0);
+  EXPECT_NE(shown(kLesStepChannel), "Now you: click Swing, hold the left button, slide it aside and back.");
+  ScrFreeFont(kTtyFont);
+  LesClearLessonState();
+  os::SetTestClock(nullptr);
+}
+
+// Every text of the demo lessons fits the box it is typed in, so that a step's whole
+// instruction stands before the player while he carries it out (a box of four lines scrolled the
+// start of the movement's words, "Now you try the movement. Click Swing below ...", away before
+// the player could act on it). The boxes, from the lesson panels' layout: the talk box 1225 is
+// 143 pixels wide and 56 high (four lines of 13), channel 1, where every step's words are typed;
+// a video's caption goes to the step box 1227 (channel 0, 196 wide, four lines), the intro
+// video's to 1279 (channel 4, 196 wide, four lines); a comment to the feedback box 1226 (channel
+// 2, 143 wide, 28 high: two lines). Each section of the demo data's Player.ENG and feedback.ENG
+// is typed to its end on the test clock in the game's own font: the lines the box then shows
+// hold every word of the section.
+TEST_F(LessonTextFiles, EveryLessonTextFitsItsBox) {
+  ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
+  TtyInitChannels();
+  WinInitialiseWithoutData();
+  ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
+  u64 clock = 1000000000ull;
+  os::SetTestClock(&clock);
+  const std::string english = std::string(TEEMARK_DATA_DIR) + "/LESSONS/English/";
+  // Which box a step's words go to: a video step's caption to the step box, the intro's to its
+  // own; everything else to the talk box.
+  std::set<std::string> captions = {"NEWHANDED"};
+  for (const auto& script : AllScripts()) {
+    for (const LessonRecord& r : script) {
+      if (LesRecordKind(&r) == kLesKindVideo) captions.insert(LesRecordName(&r));
+    }
+  }
+  struct Box {
+    const char* file;
+    u8 channel;
+    u16 lines;
+  };
+  const auto sections = [](const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return out;
+    char buffer[4096];
+    std::string name;
+    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
+      std::string line(buffer);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      if (!line.empty() && line[0] == '[') {
+        name = line.substr(1, line.find(']') - 1);
+      } else if (!name.empty() && name != "END") {
+        out.push_back({name, line});
+        name.clear();
+      }
+    }
+    std::fclose(f);
+    return out;
+  };
+  const auto withoutSpaces = [](std::string text) {
+    std::erase(text, ' ');
+    return text;
+  };
+  for (const char* file : {"Player.ENG", "feedback.ENG"}) {
+    const auto all = sections(english + file);
+    ASSERT_FALSE(all.empty()) << file;
+    for (const auto& [name, words] : all) {
+      Box box{file, kLesStepChannel, 4};
+      if (std::string(file) == "feedback.ENG") {
+        box = {file, kLesFeedbackChannel, 2};
+      } else if (name == "NEWINTRO") {
+        box = {file, kLesIntroChannel, 4};
+      } else if (captions.count(name) != 0) {
+        box = {file, kLesVideoChannel, 4};
+      }
+      TtyClearChannel(box.channel);
+      TtyLoadChannelText(box.channel, (english + file).c_str(), name.c_str());
+      i16 result = kTtyRunning;
+      for (int i = 0; i < 2000 && result != kTtyAllDone; ++i) {
+        clock += 100000000ull;
+        result = TtyUpdateChannel(box.channel, nullptr);
+      }
+      ASSERT_EQ(result, kTtyAllDone) << name;
+      const TtyChannelView channel = TtyGetChannelForTests(box.channel);
+      std::string shown;
+      u16 used = 0;
+      for (u16 i = 0; i < kTtyLines; ++i) {
+        if (channel.lines[i][0] == '\0') continue;
+        // The box shows the last lines that fit it.
+        if (i >= kTtyLines - box.lines) shown += channel.lines[i].data();
+        ++used;
+      }
+      EXPECT_LE(used, box.lines) << file << " " << name << ": " << words;
+      EXPECT_EQ(withoutSpaces(shown), withoutSpaces(words)) << file << " " << name;
+    }
+  }
+  ScrFreeFont(kTtyFont);
+  os::SetTestClock(nullptr);
+}
+
 namespace {
 
 // ---- the hand ------------------------------------------------------------------------------------

@@ -379,24 +379,23 @@ struct GroupWords {
   const char* demo;    // the demonstration
 };
 const GroupWords kGroupWords[8] = {
-    {"From the tee the driver gives you length. Length comes from a full, smooth back swing, not from "
-     "rushing the mouse through.",
-     "Watch the golfer: the mouse slides slowly to the side, pauses, then sweeps back across through the ball.",
-     "Slide the mouse sideways along the desk for the back swing, then sweep it back across to swing through.",
-     "Now you try. Click Swing below; then hold down the left button, take the club right back and swing through smoothly.",
-     "Once more: click Swing, hold the button down, keep the rhythm even and finish the swing.",
+    {"From the tee the driver gives length: a full, smooth back swing, not a rushed one.",
+     "Watch: the mouse slides slowly aside, pauses, then sweeps back through the ball.",
+     "Slide the mouse sideways for the back swing, then sweep it back across to swing.",
+     "Now you: click Swing, hold the left button, take the club right back and swing through.",
+     "Once more: click Swing, hold the button, keep the rhythm even and finish the swing.",
      "Here is a full drive. See how long the back swing is."},
     {"In the rough the grass grips the club. Swing a little harder and keep the face square.",
      "See how the golfer keeps a firm swing through the long grass.",
      "Keep the mouse sliding level across the desk, sideways both ways.",
-     "Your turn: click Swing, hold the button down and make a firm swing to get the ball back onto the fairway.",
+     "Your turn: click Swing, hold the button and swing firmly to get back to the fairway.",
      "Again: click Swing, hold the button down and keep the swing firm and straight.",
      "Watch a shot played out of the rough."},
     {"On the green the putter rolls the ball. A short back swing gives a short putt.",
      "Watch the golfer's putting stroke: short, smooth and even.",
-     "Slide the mouse only a little to the side for a putt, then back across at the same pace.",
-     "Now putt: click Swing, hold the button down and roll the ball towards the hole. Judge the length by your back swing.",
-     "Try again: click Swing, hold the button down and let the length of the back swing set the distance.",
+     "For a putt slide the mouse only a little aside, then back at the same pace.",
+     "Now putt: click Swing, hold the button, and let the back swing set the length.",
+     "Again: click Swing, hold the button, and judge the length by the back swing.",
      "Here is a putt rolled at the hole."},
     {"This putt is longer. Take the putter back a little further.",
      "See how the longer putt needs a longer stroke.",
@@ -407,8 +406,8 @@ const GroupWords kGroupWords[8] = {
     {"A putt across the slope breaks towards the low side. Aim a little above the hole.",
      "Watch how the ball curls down the slope.",
      "Slide the mouse level to the side and back; aim with the view, not with the stroke.",
-     "Now click above the hole in the picture to aim there, then click Swing, hold the button down and roll the putt.",
-     "Again: aim a little higher or lower as the last putt showed, then click Swing, hold the button down and putt.",
+     "Aim: click above the hole in the view. Then click Swing, hold the button and putt.",
+     "Again: aim higher or lower as the last putt showed, click Swing, hold the button, putt.",
      "Here is a putt across the slope."},
     {"A short putt should be struck firmly at the back of the cup.",
      "See how the short putt is hit with confidence.",
@@ -419,26 +418,26 @@ const GroupWords kGroupWords[8] = {
     {"Short of the green a chip lifts the ball over the fringe and lets it roll to the hole.",
      "Watch the short, crisp chipping swing.",
      "Half a back swing to the side and a smooth sweep back across is all a chip needs.",
-     "Now chip: click Swing, hold the button down and land the ball on the green to let it run to the hole.",
+     "Now chip: click Swing, hold the button, land the ball on the green and let it run.",
      "Again: click Swing, hold the button down, land it on the green and let it roll.",
      "Here is a chip played to the pin."},
     {"In the bunker swing through the sand under the ball. Do not stop at the ball.",
      "See the golfer swing right through the sand.",
      "Slide the mouse well over to the side and keep it going back across.",
-     "Your bunker shot: click Swing, hold the button down and swing through the sand onto the green.",
+     "Your bunker shot: click Swing, hold the button and swing through the sand.",
      "Once more from the sand: click Swing, hold the button down and follow through.",
      "Watch a shot splashed out of the bunker."},
 };
 
 std::map<std::string, std::string> IntroWords(bool detail7IsOne) {
   std::map<std::string, std::string> w = {
-      {"INTRO01", "Welcome to your first lesson. The mouse is your golf club: you swing it, and the golfer swings with you."},
-      {"INTRO02", "The picture below shows the mouse. Sliding it sideways one way takes the club back; sliding it back across swings it through."},
+      {"INTRO01", "Welcome! The mouse is your golf club: as you swing it, the golfer swings."},
+      {"INTRO02", "Sliding the mouse one way takes the club back; sliding it back swings it through."},
       {"DEMOINT", "Watch a full swing first."},
-      {"INTRO04", "Now you try the movement. Click Swing below, then hold down the left button, slide the mouse slowly to the side for the back swing, sweep it back across and let go. Do it a few times and I will tell you how it went."},
-      {"INTRO05", "Now hit the ball: click Swing, hold down the left button, take the club back slowly and swing through the ball."},
+      {"INTRO04", "Now you: click Swing, hold the left button, slide the mouse slowly aside, sweep it back and let go."},
+      {"INTRO05", "Now hit the ball: click Swing, hold the left button, take the club back slowly and swing through."},
       {"INTRO06", "Click Swing when you are ready, hold down the left button and swing."},
-      {"INTRO07", "The height of the shot depends on how you strike the ball. Click Swing, hold down the left button and swing straight through the ball."},
+      {"INTRO07", "The strike sets the height. Click Swing, hold the left button and swing straight through."},
       {"INTRO08", "Click Swing when you are ready, hold down the left button and swing."},
       {"INTRO", "The rhythm of the swing."},
       {"INTRO2", "The full swing."},
@@ -449,8 +448,8 @@ std::map<std::string, std::string> IntroWords(bool detail7IsOne) {
       {"INTROEND", "That is the end of the lesson. Well done."},
   };
   w[detail7IsOne ? "INTRO03L" : "INTRO03R"] =
-      detail7IsOne ? "Slide the mouse to the right for the back swing, then sweep it to the left to swing through."
-                   : "Slide the mouse to the left for the back swing, then sweep it to the right to swing through.";
+      detail7IsOne ? "Slide to the right for the back swing, then sweep to the left to swing through."
+                   : "Slide to the left for the back swing, then sweep to the right to swing through.";
   return w;
 }
 
@@ -515,8 +514,7 @@ bool MkWriteLessonPictures(const std::string& dataFolder) {
 std::vector<std::pair<std::string, std::string>> MkLessonStepTexts() {
   std::map<std::string, std::string> words;
   words["NEWINTRO"] =
-      "Welcome to the golf lesson. In a few minutes you will learn to swing the club with the mouse. "
-      "Press any key to skip the introduction.";
+      "Welcome to the golf lesson: in a few minutes you will swing the club with the mouse. Press any key to skip this.";
   words["NEWHANDED"] = "Do you play right-handed or left-handed? Click on your choice below.";
   words["intro1"] = "Choose a level to start a lesson, or play the hole as you like.";
   for (bool left : {false, true}) {
@@ -556,10 +554,10 @@ std::vector<std::pair<std::string, std::string>> MkFeedbackTexts() {
   // Words by key; rows the analyses never mark still get a short comment of their own.
   static const std::map<std::string, std::string> kWords = {
       {"BETTER", "That's better."}, {"GREAT", "Great swing!"}, {"NICE", "Nice one."}, {"GOOD", "Good."},
-      {"WELLDONE", "Well done."}, {"EXCELLENT", "Excellent!"}, {"NOTHING", "Hold down the left button and slide the mouse to swing."},
+      {"WELLDONE", "Well done."}, {"EXCELLENT", "Excellent!"}, {"NOTHING", "Hold the left button and slide the mouse."},
       {"NOBUTTON1", "Hold the button down while you swing."}, {"NORHYTHM", "Keep an even rhythm."},
-      {"BUTTONS1", "Use only the swing button."}, {"MOUSEUPDOWN", "Slide the mouse sideways, not towards or away from you."},
-      {"MOUSEDIR", "Slide the mouse level: straight across and straight back."}, {"SLOWERSWING", "Swing a little slower."},
+      {"BUTTONS1", "Use only the swing button."}, {"MOUSEUPDOWN", "Slide sideways, not towards or away from you."},
+      {"MOUSEDIR", "Slide level: straight across and back."}, {"SLOWERSWING", "Swing a little slower."},
       {"MOREBACKSWING", "Take the club further back."}, {"NOBUTTON2", "Press the button as you start the swing."},
       {"CLUBOPEN", "The club face was open: the ball went right."}, {"CLUBCLOSED", "The club face was closed: the ball went left."},
       {"DIRCHANGE", "Don't change direction during the swing."}, {"FIRE1", "Let the swing go."},
@@ -569,11 +567,11 @@ std::vector<std::pair<std::string, std::string>> MkFeedbackTexts() {
       {"FOLLOWTHRU2", "Finish the swing high."}, {"RECAL1", "The mouse may need setting up again."},
       {"RECAL2", "Try setting up the mouse in the options."}, {"MOUSECLICK", "Don't click during the swing."},
       {"BUTTONLETGO2", "Release the button after impact."}, {"EXPLAINMOVE", "Sideways for the back swing, then back across."},
-      {"FIRE2", "Click Swing when you are ready, hold down the left button and swing."}, {"NORHYTHM2", "Find a steady rhythm."},
+      {"FIRE2", "Click Swing, hold the button and swing."}, {"NORHYTHM2", "Find a steady rhythm."},
       {"POWERGREAT", "Great power!"}, {"POWERLONG", "That went a long way."},
       {"POWERBACKSWING", "A longer back swing gives more power."}, {"POWERFAST1", "Speed comes from the back swing."},
-      {"POWERFAST2", "Don't force the swing."}, {"CURVEFADE", "The ball curved to the right: swing straight through."},
-      {"CURVEDRAW", "The ball curved to the left: swing straight through."}, {"LOFTEARLY", "You struck too early: the ball flew low."},
+      {"POWERFAST2", "Don't force the swing."}, {"CURVEFADE", "It curved right: swing straight through."},
+      {"CURVEDRAW", "It curved left: swing straight through."}, {"LOFTEARLY", "You struck too early: the ball flew low."},
       {"LOFTLATE", "You struck late: the ball flew too high."}, {"TOHITBALL", "Swing forward to hit the ball."},
       {"NICE1", "Nicely struck."}, {"LIKESWING", "I like that swing."}, {"STRIKEWELL", "You struck that well."},
       {"SLOWERSWING1", "Slow down a little."}, {"SLOWERSWING2", "Easy does it."}, {"HANDSFAST", "Your hands are too quick."},
