@@ -208,6 +208,8 @@ struct LessonFeedbackState {
   std::array<i16, 10> given = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   i16 current = -1;
   u16 due = 1;
+  // Set once the comment given last stands typed and shown in its box.
+  u16 commentShown = 1;
   u32 nextTime = 0;
   // When a capture that has overflowed may end (a cancel puts it 30 s ahead). It is not the
   // time before which no comment is given: a swing taken at once after Swing is commented on.
@@ -334,6 +336,7 @@ void GiveRow(u16 row) {
   std::printf("lesson: feedback %s\n", r.key.data());
   std::fflush(stdout);
 #endif
+  gLessonFeedback.commentShown = 0;
   const u32 duration = LesStartSpeech(r.speechLength, &r.speech);
   gLessonFeedback.nextTime = SysGetTicks32() + duration + kCommentGap;
   gLessonFeedback.due = 0;
@@ -821,7 +824,13 @@ i16 LesStepFeedbackText() {
 }
 
 i16 LesStepLessonAndFeedbackText() {
-  LesStepFeedbackText();
+  // The comment's box is shown once its words are all typed; the wait calls this every
+  // millisecond, and the screen need not be shown again each time while the speech plays.
+  const i16 comment = TtyUpdateChannel(kLesFeedbackChannel, nullptr);
+  if ((comment == kTtyTextDoneSpeaking || comment == kTtyAllDone) && gLessonFeedback.commentShown == 0) {
+    gLessonFeedback.commentShown = 1;
+    if (const WinHandle h = Window(kFeedbackTextWindow); h != 0) WinRepaintWindow(h);
+  }
   return LesStepLessonText();
 }
 
