@@ -309,6 +309,13 @@ TEST(NetQuit, TwoProgramsTheWatchersSwingButtonTakesNoClick) {
   ASSERT_GE(hostTurns.size(), 2u);
   EXPECT_EQ(hostTurns[0].rfind("play: turn here ", 0), 0u) << hostTurns[0];
   EXPECT_EQ(hostTurns[1].rfind("play: turn there ", 0), 0u) << hostTurns[1];
+  // Each machine waited at the swing's semaphore once a shot, twice in all: the watcher's press
+  // added no wait of its own (it used to wait there for a swing nobody had started).
+  for (size_t i : {0u, 1u}) {
+    const std::vector<std::string> waits =
+        Lines(testsupport::ReadFile(run.program(i).run->start / "trace.txt"), "Gameclt : NETWaitSemaphore : ");
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), "Gameclt : NETWaitSemaphore : 7"), 2) << i;
+  }
 }
 
 // A machine's own turns on hole 1, each a planned shot and its after-shot panel's OK, as many
