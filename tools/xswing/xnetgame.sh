@@ -290,9 +290,10 @@ whose_turn() {
   done
 }
 # stroke: address s swung with the mouse on its machine, the result's panel answered there. On
-# the game's first hole the watcher's window is grabbed as fast as it comes for 6 s from the
+# hole 1 of the `hole` mode the watcher's window is grabbed as fast as it comes for 6 s from the
 # release; the first grab whose view differs from the one at address is the swing shown there
-# (OUT/replay.txt), every fifth grab is kept for a person.
+# (OUT/replay.txt), every fifth grab is kept for a person. (The other modes leave the grabs out:
+# on a busy machine they cost a minute a stroke.)
 stroke() {
   local number samples released shown k at result_player result_watcher result
   number=$(turn "$player" | sed 's/.* player \([0-9]*\) .*/\1/')
@@ -305,7 +306,7 @@ stroke() {
   released=$(date +%s.%N)
   on "$watcher"
   shown=""
-  if [ "$hole" = "$first" ]; then
+  if [ "$mode" = hole ]; then
     : >"$work/frames.txt"
     for k in $(seq 60); do
       at=$(date +%s.%N)
