@@ -74,6 +74,8 @@ struct ChatState {
   WinHandle focusReturn = 0;
   u16 cursorWasShown = 0;
   u16 newLine = 0;
+  // While the chat itself ends a line in progress (the panel hides, closes or steps aside).
+  bool endingEntry = false;
   std::array<MemberRecord, kChtMembers> members{};
 };
 ChatState gChat;
@@ -254,14 +256,36 @@ void ShowMemberLines() {
   }
 }
 
-// Ends an entry in progress and throws its line away.
+// Ends an entry in progress and throws its line away; the panel itself stays as it is (the
+// caller opens, closes or hides it).
 void EndEntry() {
-  if (Has(kChtEntry, kWsSelected)) NscSend(kChtEntry, kWmChar, kKeyEscape, 0);
+  if (!Has(kChtEntry, kWsSelected)) return;
+  gChat.endingEntry = true;
+  NscSend(kChtEntry, kWmChar, kKeyEscape, 0);
+  gChat.endingEntry = false;
 }
 
 void GiveFocusBack() {
   WinResetPointerWindow();
   WinSetFocusWindow(WinIsValidHandle(gChat.focusReturn) ? gChat.focusReturn : 0);
+}
+
+// Whether a window of the chat lies in the game panel (not in the lobby's strip).
+bool InGamePanel(WinHandle hwnd) {
+  const WinHandle panel = NscWindow(kChtPanel);
+  return panel != 0 && hwnd != 0 && WinGetParent(hwnd) == panel;
+}
+
+// The panel just opened with a key: the keys that follow go into its entry, which begins a line
+// (as a click on it would), so that a player types at once and a "c" of his line is a letter,
+// not the key that closes the panel. Nothing when another box is being edited.
+void StartLine() {
+  const WinHandle entry = NscWindow(kChtEntry);
+  if (entry == 0 || !InGamePanel(entry) || Has(kChtEntry, kWsSelected)) return;
+  u16 edited = kGadNoEditWindow;
+  if (GadGetEditState(&edited) != 0) return;
+  WinSetFocusWindow(entry);
+  WinSendMessage(entry, kWmLeftUp, 0, 0);
 }
 
 // The panel's contents, the panel at its current corner.
@@ -437,6 +461,19 @@ i16 ChtEntryProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (wParam != kKeyEscape && !blank) ChtSendTypedLine(text.data());
   Fatal(SetTextKeepingSize(hwnd, "", 0x801));
   if (const WinHandle parent = WinGetParent(hwnd); parent != 0) WinRepaintWindow(parent);
+  if (!gChat.endingEntry && InGamePanel(hwnd)) {
+    // The line is over. Enter gives the keys back to the game screen (C closes the panel, the
+    // game's keys act again); Esc, which threw the line away, closes the panel as it would
+    // there; a line sent because it was full goes on in a new one, so that the player's typing
+    // stays in the chat.
+    if (wParam == kKeyEscape) {
+      ChtCloseChatPanel();
+    } else if (wParam == kKeyEnter) {
+      GiveFocusBack();
+    } else {
+      StartLine();
+    }
+  }
   return 0;
 }
 
@@ -674,6 +711,9 @@ void ChtShowReceivedLine(const NetAddress& sender, const char* text, const char*
   ScrSetFont(previous);
   ChtStoreLine(line);
   NscLogEvent(kChtText, 8, colour);
+  char cleanText[kChtTextMax + 1];
+  CopyClean(cleanText, text, kChtTextMax);
+  NscLogChatLine(colour, cleanName, cleanText);
   ChtUpdateChatSlider(0);
   ChtDrawChatText();
   WinRepaintAll();
@@ -849,7 +889,14 @@ i32 ChtToggleChat(WinHandle focus) {
   }
   // The input goes back to the screen the chat was opened over.
   gChat.focusReturn = focus;
+  // A panel that stepped aside for a swing (still chosen, not shown) opens afresh.
+  if (Has(kChtPanel, kWsSelected)) {
+    const WinHandle panel = NscWindow(kChtPanel);
+    WinSendMessage(panel, kWmDeselect, 0, 0);
+    WinSendMessage(panel, kWmDisable, 0, 0);
+  }
   ChtOpenChatPanel();
+  if (ChtIsChatVisible() != 0) StartLine();
   return 1;
 }
 

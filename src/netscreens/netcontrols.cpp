@@ -173,8 +173,13 @@ void NscLogRequest(u16 code) {
   std::printf("NETREQ %ld %u\n", os::ClockMs(), static_cast<unsigned>(code));
   std::fflush(stdout);
 }
+void NscLogChatLine(u8 colour, const char* name, const char* text) {
+  std::printf("NETCHAT %ld %u %s: %s\n", os::ClockMs(), static_cast<unsigned>(colour), name, text);
+  std::fflush(stdout);
+}
 #else
 void NscLogEvent(WindowID, u16, u32) {}
 void NscLogScreen(WindowID) {}
 void NscLogRequest(u16) {}
+void NscLogChatLine(u8, const char*, const char*) {}
 #endif

@@ -355,8 +355,11 @@ void DrpPlayFromPreviousSpot() {
 }
 
 ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
+  // The panel's corner: under the play window, right of the chat panel's place in a network
+  // game's lower left corner (0 to 248), so that a player may drop with the chat open.
+  constexpr u16 kPanelX = 262, kPanelY = 372;
   WinHandle panel = 0;
-  if (ErrorCode e = WinCreateWindow(&panel, kDrpPanel, kWcGamePanel, kWsHidden, 235, 372, 0, 0, screen, 5); e != kErrNone) {
+  if (ErrorCode e = WinCreateWindow(&panel, kDrpPanel, kWcGamePanel, kWsHidden, kPanelX, kPanelY, 0, 0, screen, 5); e != kErrNone) {
     return e;
   }
   if (ErrorCode e = WinSetWindowAnimBitmap(panel, 0, "DROPBACK.EGB", 1); e != kErrNone) return e;
@@ -364,7 +367,7 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
     WindowID wid;
     u16 x, y;
     const char* picture;
-  } arrows[] = {{kDrpForward, 243, 378, "FORWARD.TGA"}, {kDrpBackward, 243, 404, "BACKWARD.TGA"}};
+  } arrows[] = {{kDrpForward, kPanelX + 8, kPanelY + 6, "FORWARD.TGA"}, {kDrpBackward, kPanelX + 8, kPanelY + 32, "BACKWARD.TGA"}};
   for (const auto& a : arrows) {
     WinHandle hwnd = 0;
     if (ErrorCode e = WinCreateWindow(&hwnd, a.wid, kWcDropPanelButton, kWsHidden, a.x, a.y, 0, 0, panel, 0); e != kErrNone) return e;
@@ -374,10 +377,10 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
     WindowID wid;
     u16 y;
     TextID text;
-  } texts[] = {{kDrpConfirm, 380, 4}, {kDrpCancel, 406, 5}};
+  } texts[] = {{kDrpConfirm, kPanelY + 8, 4}, {kDrpCancel, kPanelY + 34, 5}};
   for (const auto& t : texts) {
     WinHandle hwnd = 0;
-    if (ErrorCode e = WinCreateWindow(&hwnd, t.wid, kWcDropPanel, kWsHidden, 300, t.y, 90, 18, panel, 0); e != kErrNone) {
+    if (ErrorCode e = WinCreateWindow(&hwnd, t.wid, kWcDropPanel, kWsHidden, kPanelX + 65, t.y, 90, 18, panel, 0); e != kErrNone) {
       return e;
     }
     ScrSetFont(kFontFutBcn12);

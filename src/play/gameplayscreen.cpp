@@ -349,7 +349,12 @@ void GamEnterPlayScreen() {
     GamNetScreens().moveLiveIcon(kScrPlay);
     SendTo(kLiveIcon, kWmMove, 0, 0u | (45u << 16));
     SendTo(kChatPanel, kWmMark);
-    if (ScreenGetPreviousID() != kScrPlay) GamNetScreens().createChatWindows(kScrPlay);
+    if (ScreenGetPreviousID() != kScrPlay) {
+      GamNetScreens().createChatWindows(kScrPlay);
+      // Back from another screen (the card's corner, 2,2, lies under the plan view on the
+      // left): the panel takes its place on the play screen again.
+      GamNetScreens().placeChatPanel(kScrPlay, 0);
+    }
   }
   FlgScaleToView();
 

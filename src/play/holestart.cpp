@@ -61,6 +61,8 @@ constexpr u32 kLongestWaitPeriods = 80;
 
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct HoleStartState {
+  // Addresses set up so far (GamGetAddressCount).
+  u32 addresses = 0;
   u32 deadline = 0;
   u32 lastPresent = 0;
   u32 shotStartFrame = 0;
@@ -360,8 +362,14 @@ void GamPressSwingButtonForComputer() {
   WinPostDelayedMessage(0, button, kMsgClick, 0, 0);
 }
 
+u32 GamGetAddressCount() { return gHoleStart.addresses; }
+
 ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
-  SendTo(kChatPanel, 100);
+  ++gHoleStart.addresses;
+  // At an address the chat panel stands in the sky (it steps aside now, and opens there with C):
+  // its place after a swing, in the lower left corner, would cover the options button and the lie.
+  if (NETIsStarted() != 0) GamNetScreens().placeChatPanel(kPlayWindow, 0);
+  SendTo(kChatPanel, kWmMark);
   FlgSetMode(0);
   if (newPlayer != 0) {
     GamSetAimScreenX(static_cast<i16>(PhoGetCurrentPhotoField()));

@@ -76,6 +76,9 @@ u16 GamAddressBall(u16 next);
 void GamPressSwingButtonForComputer();
 // Prepares the view and the golfer for the address of the current player.
 ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record);
+// How many addresses have been set up since the program started: a wait that lets the game run
+// on tells by it whether the next address came meanwhile.
+u32 GamGetAddressCount();
 // The aim marker's top: 12 pixels above the pin's screen row, kept within 48..430.
 i16 GamAimMarkerY(i16 pinScreenY);
 // Re-addresses the current player (the in-game menu, the course lessons).

@@ -251,6 +251,7 @@ void RestoreForwarding(u16 requested, u16 current) {
 i16 PerformSwing(WorldPos* position, u16 fresh) {
   const bool session = InSession();
   const bool applying = session && NETIsApplyingRemoteShot() != 0;
+  const u32 address = GamGetAddressCount();
   i16 result = kPerformFlying;
   if (session && !applying) {
     SendTo(kChatPanel, kMsgChatPlace);
@@ -287,7 +288,11 @@ i16 PerformSwing(WorldPos* position, u16 fresh) {
     MouGiveSwingTip(1);
     if (result != kPerformHoled && NETIsStarted() == 0) WinWaitMilliseconds(static_cast<u16>(SysPaceMs(1000)));
   }
-  if (session && !applying) {
+  // The chat panel comes back beside the shot's result; not when the next address has been set
+  // up meanwhile (a machine watching another's shot runs on through the after-shot panel while
+  // it waits): there it stays aside, as at every address, and the bottom row's controls stay
+  // free.
+  if (session && !applying && GamGetAddressCount() == address) {
     GamNetScreens().placeChatPanel(kPlayWindow, 2);
     SendTo(kChatPanel, kMsgChatBack);
   }
@@ -341,6 +346,18 @@ i32 GamEndHole(u16 showCard) {
   // The whole-program tests wait for the card of a finished hole, however many shots it took.
   if (showCard != 0 && next == kNobodyLeft) {
     std::printf("play: card hole %u\n", static_cast<unsigned>(CrsGetCurrentHole()));
+    // What the card holds: each used slot's strokes on the holes played so far ("hole:strokes"),
+    // so that the cards of a network game's machines can be compared.
+    std::printf("play: card scores hole %u", static_cast<unsigned>(CrsGetCurrentHole()));
+    for (u16 slot = 0; slot < kPlrSlotCount; ++slot) {
+      const PlayerRecord* record = PlrGetSlotRecord(slot);
+      if (record == nullptr || record->state == 0) continue;
+      std::printf(" | slot %u", static_cast<unsigned>(slot));
+      for (u16 h = 0; h < record->holeStrokes.size(); ++h) {
+        if (record->holeStrokes[h] != 0) std::printf(" %u:%d", static_cast<unsigned>(h + 1), static_cast<int>(record->holeStrokes[h]));
+      }
+    }
+    std::printf("\n");
     std::fflush(stdout);
   }
 #endif

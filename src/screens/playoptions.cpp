@@ -1,6 +1,7 @@
 #include "screens/playoptions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -680,6 +681,25 @@ i16 GwpRandomHolesRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   return result;
 }
 
+namespace {
+
+// In a network game every machine goes through the play options on its own screen (no machine
+// drives them for the others), so the holes chosen on one are not seen on another: at Start the
+// host's holes in play (the game server's machine) go to every machine in the holes message,
+// and each, the host too, takes them before the first hole is picked, so that all play the same
+// holes. A machine whose game has ended meanwhile keeps its own.
+void AgreeHolesInPlay() {
+  std::array<u8, kHoleCount> holes{};
+  for (u16 h = 0; h < kHoleCount; ++h) holes[h] = MatchGetHoleInPlay(h) != 0 ? 1 : 0;
+  if (NETIsRoleRunning(kRoleGameServer) != 0) NETSendShuffle(holes.data());
+  GclWaitForShuffle(holes.data());
+  if (std::none_of(holes.begin(), holes.end(), [](u8 in) { return in != 0; })) return;
+  for (u16 h = 0; h < kHoleCount; ++h) MatchSetHoleInPlay(h, holes[h] != 0 ? 1 : 0);
+  MatchSetOption(kMoHolesInPlay, 0);  // the count follows the table
+}
+
+}  // namespace
+
 i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
   if (msg != kWmLeftUp) return result;
@@ -704,6 +724,7 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   PlrCompactTable();
   PlsFatal(PlrSetCurrentPlayer(0, 1));
   GwpApplyPlayOptions();
+  if (NETIsSessionActive() != 0) AgreeHolesInPlay();
   CrsSetCurrentHole(GamPickNextHole(0));
   const u32 course = CrsGetCurrentCourse();
   if (CrsOpenCourse(course, CrsGetCurrentHole()) == 0) {

@@ -1295,6 +1295,13 @@ void ScdShowRoundResult() {
   } else {
     ScdFormatLeaders(text, sizeof text);
   }
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program tests wait for the round's end and read its result.
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::printf("play: round over %s\n", line.c_str());
+  std::fflush(stdout);
+#endif
   WinMessageBox(text);
   MatchSetOption(kMoRoundMessageShown, 1);
   if (previous < kPlrSlotCount) PlrSetCurrentPlayer(previous, 0);

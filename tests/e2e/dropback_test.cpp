@@ -26,10 +26,10 @@ using roads::Drops;
 
 // The in-game menu button (14, 452) and, with a previous spot on the hole, its rows from the
 // bottom at 420 upward 23 apart: the drop row is the sixth (y 305, its text 94 x 19 at 32, 308).
-// The panel's OK text is at (300, 380), 90 x 18.
+// The panel's OK text is at (327, 380), 90 x 18.
 constexpr int kMenuX = 40, kMenuY = 462;
 constexpr int kDropRowX = 79, kDropRowY = 317;
-constexpr int kOkX = 345, kOkY = 389;
+constexpr int kOkX = 372, kOkY = 389;
 
 class DropRun : public shots::ReaderTest {};
 
@@ -118,7 +118,7 @@ TEST_F(DropRun, TheInGameDropMovesTheBallThreeYardsBackOnThePinsLine) {
   const shots::Screenshot lit = run.Shot("lit.bmp");
   const shots::Screenshot after = run.Shot("after.bmp");
   ASSERT_TRUE(panel.Valid() && moved.Valid() && lit.Valid() && after.Valid());
-  EXPECT_GT(roads::Differ(panel, after, 235, 372, 405, 430), 1000) << "the panel goes after OK";
+  EXPECT_GT(roads::Differ(panel, after, 262, 372, 432, 430), 1000) << "the panel goes after OK";
   EXPECT_GT(roads::Differ(panel, lit, 300, 380, 390, 398), 10) << "OK lights under the pointer";
   // Cancel does not (left of the pointer, whose arrow reaches down into it).
   EXPECT_EQ(roads::Differ(panel, lit, 300, 406, 340, 424), 0) << "Cancel does not";
@@ -172,7 +172,7 @@ TEST_F(DropRun, TheAfterShotDropFromThePondCountsTwoStrokes) {
   const shots::Screenshot panel = run.Shot("panel.bmp");
   const shots::Screenshot after = run.Shot("after.bmp");
   ASSERT_TRUE(panel.Valid() && after.Valid());
-  EXPECT_GT(roads::Differ(panel, after, 235, 372, 405, 430), 1000) << "the panel goes after OK";
+  EXPECT_GT(roads::Differ(panel, after, 262, 372, 432, 430), 1000) << "the panel goes after OK";
 }
 
 }  // namespace

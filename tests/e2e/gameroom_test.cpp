@@ -228,13 +228,17 @@ TEST(GameRoom, TheRoomsRefusalsAndQuestionStandInsideTheirFrame) {
 
 // The chat over the play screen of a network game (the chat test screen: the panel built, a line
 // from another machine arriving 1500 ms in while the panel is closed): the icon shows at 400,450;
-// "c" opens the panel (in the sky, clear of the player's controls) and hides the icon; "c" again
-// closes it, and the icon stays away until another line comes.
+// "c" opens the panel (in the sky, clear of the player's controls) and hides the icon; Esc closes
+// it (a "c" would now go into its line), and the icon stays away until another line comes.
 TEST(GameRoom, TheChatPanelOverThePlayScreenTogglesAndItsIconTellsOfANewLine) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   GameRun run;
   shots::LinkCourseData(run);
-  run.Run("moveto 630 5\nwait 2500\nshot icon.bmp\nkey c\nwait 600\nshot open.bmp\nkey c\nwait 600\nshot closed.bmp\nquit\n",
+  // C opens the panel with its line ready (the pointer held inside its entry while the line is
+  // typed, as in every edit box); Esc, the line empty, closes it and frees the pointer, which is
+  // put back where it was.
+  run.Run("moveto 630 5\nwait 2500\nshot icon.bmp\nkey c\nwait 600\nshot open.bmp\nkey Escape\nmoveto 630 5\nwait 600\n"
+          "shot closed.bmp\nquit\n",
           shots::TestScreenEnv("chatplay"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot icon = run.Shot("icon.bmp");

@@ -68,9 +68,9 @@ TEST_F(RecordedRoundRun, ASavedRoundPlaysAgainAsARecordedPlayerInANewGame) {
   roads::Script play;
   play.Place(roads::BeforeThePond()).Strike(1.0, 0, 0, "p0.bmp", 90000, roads::kPutter).Replay();
   play.Until("play: ready ", 3).Plan("pin 8", "p1.bmp").Continue().Until("play: ready ", 4);
-  // The in-game menu's drop row; the drop panel's backward arrow at (254, 413), its OK at
-  // (345, 389).
-  play.Click(40, 462).Click(79, 317).Click(254, 413).Click(254, 413).Click(345, 389);
+  // The in-game menu's drop row; the drop panel's backward arrow at (281, 413), its OK at
+  // (372, 389).
+  play.Click(40, 462).Click(79, 317).Click(281, 413).Click(281, 413).Click(372, 389);
   play.Until("play: ready ", 5);
   play.Plan("pin 3", "p2.bmp").Continue().Until("play: ready ", 6);
   play.Plan("pin 0.3", "p3.bmp").PickUp().Until("play: card hole ", 1).Shot("card.bmp");

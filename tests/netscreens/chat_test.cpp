@@ -22,10 +22,12 @@
 #include "netscreens/addrlist.h"
 #include "netscreens/lobbylists.h"
 #include "netscreens/netnames.h"
+#include "play/dropback.h"
 #include "screens/screenfixture.h"
 #include "window/editbox.h"
 #include "window/gadget.h"
 #include "window/slider.h"
+#include "window/wingeom.h"
 #include "window/winloop.h"
 
 namespace {
@@ -477,6 +479,129 @@ TEST_F(ChatPanel, TheOpenPanelStepsAsideForASwingAndComesBack) {
   ChtCloseChatPanel();
   ASSERT_EQ(ChtCreateChatWindows(kCourseSelect), 0);
   EXPECT_EQ(ChtIsChatVisible(), 0);
+}
+
+// The keys that follow C go into the panel's line: a "c" in it is a letter, not the key that
+// closes the panel. Enter sends the line and gives the keys back to the screen (a "c" there
+// toggles again); Esc throws the line away and closes the panel as Esc on the screen would. A
+// panel that stepped aside for a swing opens afresh with a line ready.
+TEST_F(ChatPanel, KeysAfterOpeningGoIntoTheLine) {
+  Member(kOwn, "me");
+  Member(kAnn, "ann");
+  const WinHandle play = Screen(200);
+  ASSERT_EQ(ChtCreateChatWindows(200), 0);
+  ChtStartGameChat();
+  AddrListClear(0);
+  ASSERT_TRUE(AddrListInsert(0, kAnn) == kAddrListOk);
+  wintest::g_received.clear();
+  struct Case {
+    const char* typed;
+    const char* sent;  // nullptr: nothing sent
+    bool open;         // the panel after the line's last key
+  };
+  for (const Case& c : {Case{"chip close\r", "chip close", true}, Case{"C c\r", "C c", true},
+                        Case{"cancel this\x1b", nullptr, false}, Case{"\r", nullptr, true}}) {
+    SCOPED_TRACE(c.typed);
+    if (ChtIsChatVisible() != 0) ChtCloseChatPanel();
+    EXPECT_EQ(ChtToggleChat(play), 1);
+    ASSERT_EQ(ChtIsChatVisible(), 1);
+    // The entry takes the keys and is being edited.
+    EXPECT_EQ(WinGetInputWindow(), Handle(kChtEntry));
+    u16 edited = 0;
+    EXPECT_EQ(GadGetEditState(&edited), 1);
+    EXPECT_EQ(edited, Handle(kChtEntry));
+    for (const char* k = c.typed; *k != '\0'; ++k) {
+      WinSendMessage(WinGetInputWindow(), kWmChar, static_cast<u8>(*k), 0);
+      if (k[1] != '\0') {
+        ASSERT_EQ(ChtIsChatVisible(), 1) << "after " << *k;
+      }
+    }
+    const std::vector<Sent> sent = TakeSent();
+    if (c.sent == nullptr) {
+      EXPECT_TRUE(sent.empty());
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].text, c.sent);
+      EXPECT_EQ(sent[0].to, std::vector<NetAddress>{kAnn});
+    }
+    EXPECT_EQ(ChtIsChatVisible(), c.open ? 1 : 0);
+    EXPECT_EQ(EntryText(), "");
+    // The line is over: no box is edited and the keys go to the screen again.
+    EXPECT_EQ(GadGetEditState(nullptr), 0);
+    EXPECT_EQ(WinGetInputWindow(), play);
+  }
+  // A line typed to the full (20 pixels short of the box): the next character sends it and is
+  // itself lost, and the typing goes on in a new line.
+  if (ChtIsChatVisible() != 0) ChtCloseChatPanel();
+  ChtToggleChat(play);
+  u16 w = 0, h = 0;
+  WinGetWindowSize(Handle(kChtEntry), &w, &h);
+  std::string full;
+  ScrSetFont(6);
+  while (Width(full) + 20 <= w) full += "c";
+  for (const char k : full + "Z") WinSendMessage(WinGetInputWindow(), kWmChar, static_cast<u8>(k), 0);
+  std::vector<Sent> sent = TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, full);
+  EXPECT_EQ(ChtIsChatVisible(), 1);
+  EXPECT_EQ(WinGetInputWindow(), Handle(kChtEntry));
+  EXPECT_EQ(GadGetEditState(nullptr), 1);
+  for (const char k : std::string("cc\r")) WinSendMessage(WinGetInputWindow(), kWmChar, static_cast<u8>(k), 0);
+  sent = TakeSent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "cc");
+  EXPECT_EQ(WinGetInputWindow(), play);
+
+  // Stepped aside for a swing while open (chosen, not shown): C shows it again with its line.
+  ChtCloseChatPanel();
+  ChtToggleChat(play);
+  WinSendMessageToWindowID(kChtPanel, kWmMark, 0, 0);
+  ASSERT_EQ(ChtIsChatVisible(), 0);
+  EXPECT_EQ(GadGetEditState(nullptr), 0);
+  EXPECT_EQ(ChtToggleChat(play), 1);
+  EXPECT_EQ(ChtIsChatVisible(), 1);
+  EXPECT_EQ(WinGetInputWindow(), Handle(kChtEntry));
+  EXPECT_EQ(GadGetEditState(nullptr), 1);
+  ChtCloseChatPanel();
+  EXPECT_EQ(GadGetEditState(nullptr), 0);
+  EXPECT_EQ(WinGetInputWindow(), play);
+  WinSendMessageToWindowID(kChtPanel, kWmUnmark, 0, 0);
+  DestroyScreens();
+}
+
+// On the play screen the chat panel stands clear of the drop panel (after a swing, where a drop
+// begins) and of the hole's plan view (112 x 200 at 520,100, or 10,100 when the golfer stands
+// on the right), and whole on the 640 x 480 screen, in both its places. Expected: rectangles
+// that do not meet, from the windows' own rectangles.
+TEST_F(ChatPanel, OnThePlayScreenThePanelLeavesTheDropPanelAndThePlanViewClear) {
+  const WinHandle play = Screen(200);
+  ASSERT_EQ(DrpCreateDropBackWindows(play), 0);
+  struct Rect {
+    int x, y, w, h;
+  };
+  const auto rectOf = [](WindowID wid) {
+    u16 x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(WinGetWindowRectFromWindowID(wid, &x, &y, &w, &h), 0) << wid;
+    return Rect{x, y, w, h};
+  };
+  const auto meet = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  std::vector<std::pair<const char*, Rect>> others{{"plan view on the right", {520, 100, 112, 200}},
+                                                   {"plan view on the left", {10, 100, 112, 200}}};
+  for (const WindowID wid : {kDrpPanel, kDrpForward, kDrpBackward, kDrpConfirm, kDrpCancel}) {
+    others.push_back({"drop panel", rectOf(wid)});
+  }
+  for (const u16 mode : {u16{0}, u16{2}}) {
+    ChtPlaceChatPanel(200, mode);
+    const Rect chat = rectOf(kChtPanel);
+    SCOPED_TRACE(mode);
+    EXPECT_GT(chat.w, 200);
+    EXPECT_LE(chat.x + chat.w, 640);
+    EXPECT_LE(chat.y + chat.h, 480);
+    for (const auto& [what, r] : others) EXPECT_FALSE(meet(chat, r)) << what << " at " << r.x << "," << r.y;
+  }
+  DestroyScreens();
 }
 
 // ---- a peer that keeps no rules -----------------------------------------------------------------------

@@ -18,9 +18,18 @@
 # the shot shown there. The times go to OUT/replay.txt (seconds from the release), every fifth
 # grab to OUT/shotN-watcher-T.png (T the seconds from the release).
 #
+# Modes (--mode): `hole` (the above: hole 1 to the card and hole 2's tee); `round` (the host
+# chooses holes 3, 7 and 11 on the play options, the two play them to the end: every card, Next on
+# the machine that controls it, the round's result on both, the last card; then each quits from
+# it with the card's Quit and Yes); `quit` (the player whose turn it is at the first tee quits with
+# the options button's Quit and Yes: both programs should end); `quit-other` (the same from the
+# watching machine); `leave` (the host tees off, then the joiner's program is ended; the host's
+# screens are taken every 2 s until it is back at a screen of the network, and a new joiner then
+# connects and reaches his lobby).
+#
 # Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
-#                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N]
-# (N: the most strokes hole 1 may take on both machines together before the run gives up, 30.)
+#                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N] [--mode M]
+# (N: the most strokes a hole may take on both machines together before the run gives up, 30.)
 # Needs: Xvfb, xdotool, xwd and ImageMagick's import, a test build with its demo data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,6 +39,7 @@ out=/tmp/xnetgame
 displays=":73 :74"
 addresses="127.0.66.1 127.0.66.2"
 shots=30
+mode=hole
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -37,9 +47,11 @@ while [ $# -gt 0 ]; do
     --displays) displays="$2"; shift 2 ;;
     --addresses) addresses="$2"; shift 2 ;;
     --shots) shots="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N]" >&2; exit 2 ;;
+    --mode) mode="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave]" >&2; exit 2 ;;
   esac
 done
+case "$mode" in hole | round | quit | quit-other | leave) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
 for tool in Xvfb xdotool xwd import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool x11-apps imagemagick)" >&2; exit 1; }
 done
@@ -91,7 +103,7 @@ awk 'BEGIN{skip=0}
 
 # ---- the two machines ---------------------------------------------------------------------------
 # `on h` or `on j` makes that machine's display, window and output the current ones.
-declare -A win logs
+declare -A win logs gamepid
 on() {
   who=$1
   export DISPLAY
@@ -99,14 +111,15 @@ on() {
   window=${win[$who]:-}
   log=${logs[$who]}
 }
-start_game() {  # start_game h|j ADDRESS
+start_game() {  # start_game h|j ADDRESS [SUFFIX]: SUFFIX names a second run's log
   local w=$1 address=$2
-  logs[$w]="$out/game-$w.log"
+  logs[$w]="$out/game-$w${3:-}.log"
   on "$w"
   (cd "$start" && exec env TEEMARK_HOME="$work/home-$w" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy TEEMARK_POINTER_TRACE=1 \
     TEEMARK_NET_BIND="$address" TEEMARK_NET_BROADCAST="$address_h,$address_j" ASAN_OPTIONS=detect_leaks=0 \
     TEEMARK_NET_TRACE="$out/trace-$w.txt" "$game_bin") >"${logs[$w]}" 2>&1 &
   pids+=($!)
+  gamepid[$w]=$!
   local found=""
   for _ in $(seq 1200); do
     found=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
@@ -223,11 +236,24 @@ on j; make_player Isobel
 on h; click 532 422; cue "NETSCREEN [0-9]* 900" 1 60
 on j; click 532 422
 for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 900" 1 60; still; shot play-options; done
+holes="1"
+if [ "$mode" = round ]; then
+  # The holes list (x 186, lines 20 apart from y 191: all, the front nine, the back nine, chosen
+  # ones): the front nine, then chosen ones, whose panel opens with those nine; a cell (hole h at
+  # x 302 + 24 ((h - 1) mod 9), y 175 + 20 ((h - 1) div 9), 22 x 16) takes its hole out or in.
+  holes="3 7 11"
+  on h; click 236 220; shot holes-front-nine
+  click 236 260; shot holes-chosen-panel
+  for hole in 1 2 4 5 6 8 9 11; do click $((313 + 24 * ((hole - 1) % 9))) $((183 + 20 * ((hole - 1) / 9))); done
+  shot holes-chosen
+  on j; still; shot holes-chosen-seen
+fi
 on h; click 563 418
 on j; click 563 418
-for w in h j; do on "$w"; cue "play: ready hole 1" 1 120; still 4; shot tee; done
+first=${holes%% *}
+for w in h j; do on "$w"; cue "play: ready hole $first" 1 120; still 4; shot tee; done
 
-# ---- hole 1: each turn on its own machine, to the card ----------------------------------------------
+# ---- the holes: each turn on its own machine, to the card ----------------------------------------------
 # The turn's machine: the one that printed "play: turn here" for the shot; on the watcher, the
 # view between the top and bottom bars before and after (the golfer stands mid-view on the tee, at
 # its edge farther on).
@@ -237,12 +263,12 @@ for w in h j; do on "$w"; cue "play: ready hole 1" 1 120; still 4; shot tee; don
 # script: the short-approach club some 0.3 (N - 7)^2 metres for N samples (16 samples 25 m, 13
 # 10 m, 11 4.5 m), the putter some ((N - 1.5) / 6.3)^2 (20 samples 8.5 m, 6 half a metre).
 # A ball within the gimme (2 feet, play options' default) is picked up; a ball whose panel offers
-# no continue (water, out of bounds) takes a Mulligan. At most SHOTS strokes in all (30 by default).
+# no continue (water, out of bounds) takes a Mulligan. At most SHOTS strokes a hole (30 by default).
 golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 640x340+0+70 +repage "$1" 2>/dev/null; }
-carded() { grep -aq "play: card hole 1" "${logs[h]}" && grep -aq "play: card hole 1" "${logs[j]}"; }
+carded() { grep -aqx "play: card hole $hole" "${logs[h]}" && grep -aqx "play: card hole $hole" "${logs[j]}"; }
 back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that player's next stroke
   local last metres lie
-  last=$(grep -a "play: result hole 1 player $1 " "${logs[$player]}" | tail -1)
+  last=$(grep -a "play: result hole $hole player $1 " "${logs[$player]}" | tail -1)
   [ -n "$last" ] || { echo 20; return; }
   metres=$(sed 's/.* topin \([0-9.]*\).*/\1/' <<<"$last")
   lie=$(sed 's/.* lie \([0-9A-Fa-f]*\) .*/\1/' <<<"$last")
@@ -252,91 +278,202 @@ back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that pl
     n = int(n + 0.5); lo = green ? 4 : 8
     print (n < lo ? lo : n > 20 ? 20 : n) }'
 }
-s=0
-while ! carded; do
-  s=$((s + 1))
-  [ "$s" -le "$shots" ] || { echo "$0: hole 1 not over after $shots strokes" >&2; for w in h j; do on "$w"; shot "stroke-cap"; done; exit 1; }
+turn() { grep -a "play: turn" "${logs[$1]}" | sed -n "${s}p"; }
+# whose_turn: player and watcher of address s (empty when the hole's card came first).
+whose_turn() {
   player=""; watcher=""
-  turn() { grep -a "play: turn" "${logs[$1]}" | sed -n "${s}p"; }
   for _ in $(seq 600); do
-    if turn h | grep -q "turn here"; then player=h; watcher=j; break; fi
-    if turn j | grep -q "turn here"; then player=j; watcher=h; break; fi
-    carded && break
+    if turn h | grep -q "turn here"; then player=h; watcher=j; return; fi
+    if turn j | grep -q "turn here"; then player=j; watcher=h; return; fi
+    carded && return
     sleep 0.2
   done
-  carded && break
-  [ -n "$player" ] || { echo "$0: no machine has turn $s" >&2; for w in h j; do on "$w"; shot "turn-$s-missing"; done; exit 1; }
+}
+# stroke: address s swung with the mouse on its machine, the result's panel answered there. On
+# hole 1 of the `hole` mode the watcher's window is grabbed as fast as it comes for 6 s from the
+# release; the first grab whose view differs from the one at address is the swing shown there
+# (OUT/replay.txt), every fifth grab is kept for a person. (The other modes leave the grabs out:
+# on a busy machine they cost a minute a stroke.)
+stroke() {
+  local number samples released shown k at result_player result_watcher result
   number=$(turn "$player" | sed 's/.* player \([0-9]*\) .*/\1/')
   samples=$(back_swing "$number")
-  on "$watcher"; still 3; shot "shot$s-watcher-before"; golfer "$work/before.png"
-  on "$player"; still 3; shot "shot$s-address"
-  click 312 457; shot "shot$s-swing-ready"
+  on "$watcher"; still 3; shot "h$hole-shot$s-watcher-before"; golfer "$work/before.png"
+  on "$player"; still 3; shot "h$hole-shot$s-address"
+  click 312 457; shot "h$hole-shot$s-swing-ready"
   xdo mousemove 512 384
   lesson_swing "$samples"
   released=$(date +%s.%N)
-  # The watcher's window grabbed as fast as it comes for 6 s; the first grab whose view differs
-  # from the one at address is the swing shown there. Every fifth grab is kept for a person.
   on "$watcher"
   shown=""
-  : >"$work/frames.txt"
-  for k in $(seq 60); do
-    at=$(date +%s.%N)
-    xwd -silent -id "$window" >"$work/f$k.xwd" 2>/dev/null || true
-    echo "$k $at" >>"$work/frames.txt"
-    sleep 0.05
-  done
-  while read -r k at; do
-    convert "xwd:$work/f$k.xwd" -crop 640x340+0+70 +repage "$work/now.png" 2>/dev/null || continue
-    if [ -z "$shown" ] && ! cmp -s <(convert "$work/before.png" rgb:- 2>/dev/null) <(convert "$work/now.png" rgb:- 2>/dev/null); then
-      shown=$at
-      convert "xwd:$work/f$k.xwd" "$out/shot$s-watcher-first-moved.png"
-    fi
-    if [ $((k % 5)) = 1 ]; then
-      convert "xwd:$work/f$k.xwd" "$out/shot$s-watcher-$(printf %04.1f "$(awk -v a="$at" -v r="$released" 'BEGIN{print a - r}')")s.png"
-    fi
-  done <"$work/frames.txt"
+  if [ "$mode" = hole ]; then
+    : >"$work/frames.txt"
+    for k in $(seq 60); do
+      at=$(date +%s.%N)
+      xwd -silent -id "$window" >"$work/f$k.xwd" 2>/dev/null || true
+      echo "$k $at" >>"$work/frames.txt"
+      sleep 0.05
+    done
+    while read -r k at; do
+      convert "xwd:$work/f$k.xwd" -crop 640x340+0+70 +repage "$work/now.png" 2>/dev/null || continue
+      if [ -z "$shown" ] && ! cmp -s <(convert "$work/before.png" rgb:- 2>/dev/null) <(convert "$work/now.png" rgb:- 2>/dev/null); then
+        shown=$at
+        convert "xwd:$work/f$k.xwd" "$out/h$hole-shot$s-watcher-first-moved.png"
+      fi
+      if [ $((k % 5)) = 1 ]; then
+        convert "xwd:$work/f$k.xwd" "$out/h$hole-shot$s-watcher-$(printf %04.1f "$(awk -v a="$at" -v r="$released" 'BEGIN{print a - r}')")s.png"
+      fi
+    done <"$work/frames.txt"
+  fi
   on "$player"; cue "play: result" "$s" 120 || true; result_player=$(date +%s.%N)
   on "$watcher"; cue "play: result" "$s" 120 || true; result_watcher=$(date +%s.%N)
   awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" -v b="$samples" \
     'BEGIN { printf "shot %d by %s (back swing %d): swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
-             n, who, b, (s > 0 ? sprintf("%.1f", s - r) : "never"), w - r, p - r }' | tee -a "$out/replay.txt"
+             n, who, b, (s > 0 ? sprintf("%.1f", s - r) : "not timed"), w - r, p - r }' | tee -a "$out/replay.txt"
   result=$(grep -a "play: result" "${logs[$player]}" | sed -n "${s}p")
   echo "  $player: $result" | tee -a "$out/replay.txt"
-  on "$player"; still 3; shot "shot$s-result"
-  on "$watcher"; still 3; shot "shot$s-watcher-result"
+  on "$player"; still 3; shot "h$hole-shot$s-result"
+  on "$watcher"; still 3; shot "h$hole-shot$s-watcher-result"
   on "$player"
   case "$result" in
-    *offered*" 260"*) click 280 191 5; shot "shot$s-picked-up" ;;
-    *offered*" 262"*) click 306 344 5; shot "shot$s-ok" ;;
-    *) click 283 211 5; shot "shot$s-mulligan" ;;
+    *offered*" 260"*) click 280 191 5; shot "h$hole-shot$s-picked-up" ;;
+    *offered*" 262"*) click 306 344 5; shot "h$hole-shot$s-ok" ;;
+    *) click 283 211 5; shot "h$hole-shot$s-mulligan" ;;
   esac
   for w in h j; do
     on "$w"
     for _ in $(seq 600); do
       [ "$(grep -ac "play: ready hole" "$log")" -gt "$s" ] && break
-      grep -aq "play: card hole 1" "$log" && break
+      grep -aqx "play: card hole $hole" "$log" && break
       sleep 0.2
     done
   done
-done
+}
+# play_hole: the current hole's addresses until its card shows on both.
+play_hole() {
+  local strokes=0
+  while ! carded; do
+    s=$((s + 1)); strokes=$((strokes + 1))
+    [ "$strokes" -le "$shots" ] || { echo "$0: hole $hole not over after $shots strokes" >&2; for w in h j; do on "$w"; shot "h$hole-stroke-cap"; done; exit 1; }
+    whose_turn
+    carded && break
+    [ -n "$player" ] || { echo "$0: no machine has turn $s" >&2; for w in h j; do on "$w"; shot "turn-$s-missing"; done; exit 1; }
+    stroke
+  done
+}
+# ended W [MAX]: until machine W's program has ended (at most MAX seconds, 30); false if it runs on.
+ended() {
+  local pid=${gamepid[$1]}
+  for _ in $(seq $((${2:-30} * 5))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.2; done
+  return 1
+}
+# The card's controls: Next (576, 466), Quit (its button at 141, 454); the quit question's Yes
+# (the message dialogue's left button, at 233, 225).
+card_quit_x=165; card_quit_y=462
+yes_x=266; yes_y=237
+s=0
 
-# ---- the card on both; its Next on the machine that controls it; hole 2's tee on both ------------------
-# The machine that controls the card asks first whether to save the round (No), then its Next goes
-# on for both; the other machine's Next stays grey.
-for w in h j; do on "$w"; cue "play: card hole 1" 1 60; still 10; shot card; done
-control=""
-for _ in $(seq 100); do
-  grep -aq "play: card next on" "${logs[h]}" && control=h && break
-  grep -aq "play: card next on" "${logs[j]}" && control=j && break
-  sleep 0.2
+case "$mode" in
+quit | quit-other)
+  # ---- a quit from the play screen: the options button, its Quit row (the menu's lowest, at
+  # 79, 432), the question, Yes.
+  hole=$first; s=1
+  whose_turn
+  [ -n "$player" ] || { echo "$0: no machine has the first turn" >&2; exit 1; }
+  quitter=$([ "$mode" = quit ] && echo "$player" || echo "$watcher")
+  other=$([ "$quitter" = h ] && echo j || echo h)
+  on "$quitter"; still 3; shot quit-address
+  click 40 462; shot quit-menu
+  click 79 432; shot quit-question
+  click $yes_x $yes_y 5; shot quit-yes
+  for k in $(seq 10); do
+    for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && shot "quit-after-$k" || true; done
+    sleep 2
+  done
+  for w in h j; do
+    if ended "$w" 30; then echo "$w: ended" | tee -a "$out/replay.txt"; else echo "$w: still running 50 s after Yes" | tee -a "$out/replay.txt"; fi
+  done
+  echo "screenshots and logs in $out"
+  exit 0
+  ;;
+leave)
+  # ---- a partner who leaves: the first address played, then the joiner's program ended.
+  hole=$first; s=1
+  whose_turn
+  [ -n "$player" ] || { echo "$0: no machine has the first turn" >&2; exit 1; }
+  stroke
+  on j; shot leave-before
+  kill -TERM "${gamepid[j]}" 2>/dev/null || true
+  left=$(date +%s)
+  ended j 10 || echo "j: still running 10 s after SIGTERM" | tee -a "$out/replay.txt"
+  on h
+  for k in $(seq 30); do
+    shot "leave-host-$((2 * k))s"
+    grep -aq "NETSCREEN [0-9]* 1107\|NETSCREEN [0-9]* 1100" "$log" && [ "$(grep -ac "NETSCREEN [0-9]* 1107\|NETSCREEN [0-9]* 1100" "$log")" -gt 2 ] && break
+    sleep 2
+  done
+  echo "host: $(grep -a "NETSCREEN" "$log" | tail -1) $(($(date +%s) - left)) s after the joiner left" | tee -a "$out/replay.txt"
+  still 5; shot leave-host-settled
+  # A new joiner: the same player's program again, his address typed, OK, his lobby.
+  start_game j "$address_j" -again
+  on j; cue "Intro ended" 1 300 || true; still 30; shot rejoin-main-menu
+  click 140 262; cue "NETSCREEN [0-9]* 1100"; still; shot rejoin-connection
+  click 264 408; cue "NETSCREEN [0-9]* 4650" 1 30 || true; still; shot rejoin-address-prompt
+  click 388 172; clear_field; typed "$address_h"; click 294 231
+  if cue "NETSCREEN [0-9]* 1107" 1 60; then still; shot rejoin-lobby; else shot rejoin-not-in; fi
+  cue "LOBBYLIST 0 count=2" 1 30 && echo "rejoined: both listed" | tee -a "$out/replay.txt" || echo "rejoined: the host not listed" | tee -a "$out/replay.txt"
+  on h; still; shot rejoin-host-lobby
+  echo "screenshots and logs in $out"
+  exit 0
+  ;;
+esac
+
+# ---- hole by hole: the card on both; its Next on the machine that controls it ----------------------------
+set -- $holes
+while [ $# -gt 0 ]; do
+  hole=$1; shift
+  play_hole
+  for w in h j; do on "$w"; cue "play: card hole $hole" 1 60; still 10; shot "h$hole-card"; done
+  if [ $# -eq 0 ] && [ "$mode" = round ]; then break; fi
+  control=""
+  for _ in $(seq 100); do
+    [ "$(grep -ac "play: card next on" "${logs[h]}")" -ge "$(grep -acx "play: card hole [0-9]*" "${logs[h]}")" ] && control=h && break
+    [ "$(grep -ac "play: card next on" "${logs[j]}")" -ge "$(grep -acx "play: card hole [0-9]*" "${logs[j]}")" ] && control=j && break
+    sleep 0.2
+  done
+  [ -n "$control" ] || { echo "$0: no machine controls the card" >&2; exit 1; }
+  other=$([ "$control" = h ] && echo j || echo h)
+  on "$other"; shot "h$hole-card-next-grey"
+  on "$control"
+  if [ "$mode" = hole ]; then
+    # Nine holes and more still to play: the question whether to save the round (No).
+    shot "h$hole-card-save-question"
+    click 372 237; shot "h$hole-card-not-saved"
+  fi
+  click 576 466; shot "h$hole-card-next"
+  if [ "$mode" = hole ]; then
+    for w in h j; do on "$w"; cue "play: ready hole 2" 1 180; still 10; shot tee2; done
+  fi
 done
-[ -n "$control" ] || { echo "$0: no machine controls the card" >&2; exit 1; }
-other=$([ "$control" = h ] && echo j || echo h)
-on "$other"; shot card-next-grey
-on "$control"; shot card-save-question
-click 372 237; shot card-not-saved
-click 576 466; shot card-next
-for w in h j; do on "$w"; cue "play: ready hole 2" 1 180; still 10; shot tee2; done
-grep -a "play: card next\|play: ready hole 2\|play: wind hole" "${logs[h]}" | sed 's/^/h: /' | tee -a "$out/replay.txt"
-grep -a "play: card next\|play: ready hole 2\|play: wind hole" "${logs[j]}" | sed 's/^/j: /' | tee -a "$out/replay.txt"
+grep -a "play: card\|play: ready hole\|play: wind hole\|play: round over" "${logs[h]}" | sed 's/^/h: /' | tee -a "$out/replay.txt"
+grep -a "play: card\|play: ready hole\|play: wind hole\|play: round over" "${logs[j]}" | sed 's/^/j: /' | tee -a "$out/replay.txt"
+if [ "$mode" = round ]; then
+  # ---- the round's end: its result on both (OK), the last card, Quit and Yes on each -----------------
+  for w in h j; do
+    on "$w"
+    cue "play: round over" 1 60 || true; still 5; shot round-over
+    key Return; still 5; shot last-card
+  done
+  if cmp -s <(grep -a "play: card scores" "${logs[h]}") <(grep -a "play: card scores" "${logs[j]}"); then
+    echo "the same card on both at every hole" | tee -a "$out/replay.txt"
+  else
+    echo "the cards differ" | tee -a "$out/replay.txt"
+  fi
+  for w in j h; do
+    on "$w"
+    click $card_quit_x $card_quit_y; shot last-card-quit-question
+    click $yes_x $yes_y 5; shot last-card-quit-yes
+    if ended "$w" 30; then echo "$w: ended from the last card" | tee -a "$out/replay.txt"; else shot last-card-still-running; echo "$w: still running 30 s after Yes" | tee -a "$out/replay.txt"; fi
+  done
+fi
 echo "screenshots and logs in $out; replay pace in $out/replay.txt"

@@ -264,7 +264,7 @@ click 306 344; cue "play: ready hole 1 player 0 strokes 2"; still 40; shot after
 click 40 460; shot in-game-menu-green
 click 79 317; shot drop-panel
 key Down; key Down; shot drop-moved
-click 345 389; cue "drop: confirmed"; cue "play: ready hole 1 player 0 strokes 3"; still 40; shot after-drop
+click 372 389; cue "drop: confirmed"; cue "play: ready hole 1 player 0 strokes 3"; still 40; shot after-drop
 # Putts until the hole ends (holed, or picked up within the gimme), at most four more: the
 # lesson's movement with a back swing to suit the distance (its full 20 samples sent the ball
 # some 8.5 m on this green, 6 samples half a metre: about as the square of the back swing).
