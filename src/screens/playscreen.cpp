@@ -151,13 +151,19 @@ ErrorCode WindPanel(WinHandle screen) {
   return PictureWindow(&hwnd, 209, 2, kDisabled, 585, 11, panel, 0, "WIND0001.EGB", true);
 }
 
+// The camera box and the distance panel stand above the swing bar (from y 460 along the
+// screen's foot): at y 451 the bar, shown at the address, covered their lower rows, figures
+// and all. Both keep their x and stand 31 pixels higher, under the practice screen's strip
+// (to y 420) and clear of the bar.
+constexpr u16 kAboveBar = 31;
+
 ErrorCode ViewToggle(WinHandle screen) {
   WinHandle toggle = 0;
   WinHandle number = 0;
-  PS_TRY(PictureWindow(&toggle, kPsViewToggle, 32, kEnabled, 439, 451, screen, 1, "TOGLVIEW.TGA",
+  PS_TRY(PictureWindow(&toggle, kPsViewToggle, 32, kEnabled, 439, 451 - kAboveBar, screen, 1, "TOGLVIEW.TGA",
                        false));
   WinSendMessage(toggle, kWmCommand, kCmdComposeFace, 1);
-  return TextWindow(&number, 339, 34, kDisabled, 475, 453, 0, 0, toggle, "1", 0x800, 6, 32, 33);
+  return TextWindow(&number, 339, 34, kDisabled, 475, 453 - kAboveBar, 0, 0, toggle, "1", 0x800, 6, 32, 33);
 }
 
 ErrorCode ClubButton(WinHandle screen) {
@@ -270,9 +276,9 @@ ErrorCode GscCreateHoleInfoPanel(WinHandle parent) {
 ErrorCode GscCreateHeightPanel(WinHandle parent) {
   WinHandle panel = 0;
   WinHandle hwnd = 0;
-  PS_TRY(PictureWindow(&panel, 284, 2, kDisabled, 510, 451, parent, 3, "HGT_PAN.TGA", false));
-  PS_TRY(PictureWindow(&hwnd, 285, 2, kDisabled, 517, 453, panel, 0, "HGHT0001.EGB", true));
-  return TextWindow(&hwnd, 287, 4, kDisabled, 548, 455, 36, 18, panel, "0.00", 0xC00, 6, 32, 35);
+  PS_TRY(PictureWindow(&panel, 284, 2, kDisabled, 510, 451 - kAboveBar, parent, 3, "HGT_PAN.TGA", false));
+  PS_TRY(PictureWindow(&hwnd, 285, 2, kDisabled, 517, 453 - kAboveBar, panel, 0, "HGHT0001.EGB", true));
+  return TextWindow(&hwnd, 287, 4, kDisabled, 548, 455 - kAboveBar, 36, 18, panel, "0.00", 0xC00, 6, 32, 35);
 }
 
 ErrorCode GscCreateStancePanel(WinHandle parent) {

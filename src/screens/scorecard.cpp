@@ -485,27 +485,26 @@ void FillPlayerLine(u16 line, u16 slot) {
   }
   char text[64];
   ScdGetPlayerName(text, sizeof text, slot);
-  SetString(id, text, kNameFlags);
   // A long name (a computer golfer's) is cut to its cell with a closing "..", so that it never
-  // runs into the handicap beside it and reads as one word with it.
-  if (const WinHandle hwnd = Handle(id); hwnd != 0) {
-    TextInfo info;
-    u16 cellW = 0, cellH = 0;
-    WinGetWindowSize(hwnd, &cellW, &cellH);
-    if (WinReadTextInfo(WinGetTextInfoHandle(hwnd, 0), &info) && cellW > 8) {
-      const u16 previous = ScrGetFont();
-      ScrSetFont(info.font);
-      std::string name = text;
-      const auto width = [](const std::string& t) {
-        u16 w = 0, h = 0;
-        return ScrGetTextExtent(t.c_str(), &w, &h) == kErrNone ? w : u16{0xFFFF};
-      };
-      if (width(name) > cellW - 4) {
-        while (!name.empty() && width(name + "..") > cellW - 4) name.pop_back();
-        while (!name.empty() && (name.back() == ' ' || name.back() == ',')) name.pop_back();
-        SetString(id, (name + "..").c_str(), kNameFlags);
-      }
-      ScrSetFont(previous);
+  // runs into the handicap beside it and reads as one word with it. A tight text's window grows
+  // to its text (never back): it is made small before each text, so that it takes that text's
+  // width, and the name is cut until that fits the cell it was made with. (Measured in a window
+  // that had grown, any name seemed to fit once a long one had been shown.)
+  const WinHandle hwnd = Handle(id);
+  const u16 cellW = kNameW - 6;
+  const auto fits = [hwnd, cellW](const std::string& shown) {
+    WinSetWindowSize(hwnd, 0, 0);
+    Fatal(WinSetWindowString(hwnd, shown.c_str(), kNameFlags));
+    u16 w = 0, h = 0;
+    WinGetWindowSize(hwnd, &w, &h);
+    return w <= cellW;
+  };
+  if (hwnd != 0 && !fits(text)) {
+    std::string name = text;
+    while (!name.empty()) {
+      name.pop_back();
+      while (!name.empty() && (name.back() == ' ' || name.back() == ',')) name.pop_back();
+      if (fits(name + "..")) break;
     }
   }
   // Recorded rounds, computer golfers and people each in their own colour.

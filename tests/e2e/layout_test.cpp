@@ -13,14 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/options.h"
 #include "screenshot.h"
 #include "shotroads.h"
 
@@ -70,10 +73,12 @@ constexpr Allowed kMeantSo[] = {
                      "pictures overlap by their two-pixel rims: one dark rim shows between two rows"},
     {"overlap 6040 at 360,128 244x69 and ", "tournament set-up: the field levels' list reaches up under its "
                                             "\"Field level\" heading bar, its first row below the bar"},
-    {"*x19 and 359 at 138,460 ", "the swing bar runs along the screen's foot from x 138 over the lie box, the "
-                                 "distance panel, the camera and club buttons' lower rows, as the bar is placed; "
-                                 "their captions stand above its 20 rows"},
-    {"overlap 284 at 510,451 80x24 and 359 at", "the same"},
+    {"overlap 277 at 83,452 120x22 and 359 at", "the swing bar runs along the screen's foot from x 138 under the "
+                                                "lie box and the club button's lower rows, as the bar is placed; "
+                                                "their captions stand above its 20 rows (the camera box and the "
+                                                "distance panel stand above it)"},
+    {"overlap 359 at 138,460 480x20 and 212 at 594,441", "the same: the club button"},
+    {"overlap 359 at 138,460 480x20 and 215 at 603,471", "the same: the club button's shadow"},
     {"overlap 204 at 248,440 132x34 and 359 at", "the same over the Swing button's lower rows while a swing runs; "
                                                  "its caption stands above the bar"},
     {"overlap 6078 at 360,83 230x162 and 6082 at ", "a tournament's player select: the group's list holds 8 rows and "
@@ -83,8 +88,7 @@ constexpr Allowed kMeantSo[] = {
                                  "play screen's strip over its plate"},
     {"*and 1260 at 213,27 190x19", "the same: the practice plate's strip"},
     {"overlap 1264 at 40,7 300x38 and 1260 at 213,27", "the same"},
-    {"overlap 277 at 83,452 120x22 and 359 at", "the same"},
-    {"overlap 359 at 138,460 480x20 and ", "the same"},
+
 };
 
 // A score card's grid: its cells stand 19 apart with 20-pixel frames, the row under sharing its
@@ -128,6 +132,24 @@ std::vector<std::string> Faults(const std::string& output, std::set<std::string>
     faults.push_back(shot + ": " + rest);
   }
   return faults;
+}
+
+// A row of buttons at the screen's right stands on a plate drawn into the screen's picture,
+// which the window check does not see: at row y the last button (its blue, 33, 69, 115) ends
+// before x 628, and right of it the plate's dark rim (every channel below 30) stands before
+// x 634, so that the plate ends inside the screen with its rim and a margin. (Player creation's
+// Accept ran to 637 on a plate cut by the screen's edge; the card's Next to 636, over its
+// plate's rim.)
+void ExpectButtonPlateInside(const shots::Screenshot& shot, int y) {
+  const auto blue = [](shots::Bgr p) { return p.blue > 100 && p.blue > p.red + 50; };
+  const auto dark = [](shots::Bgr p) { return p.red < 30 && p.green < 30 && p.blue < 30; };
+  int lastBlue = -1;
+  for (int x = 560; x < 640; ++x) lastBlue = blue(shot.At(x, y)) ? x : lastBlue;
+  int rim = -1;
+  for (int x = lastBlue + 1; x < 640 && rim < 0; ++x) rim = dark(shot.At(x, y)) ? x : -1;
+  EXPECT_LT(lastBlue, 628) << "row " << y;
+  EXPECT_GE(rim, 0) << "row " << y;
+  EXPECT_LT(rim, 634) << "row " << y;
 }
 
 // Each tour runs in a 640x480 window and full screen (the game's default).
@@ -192,6 +214,7 @@ TEST_P(Layout, TheFrontEndScreensFit) {
   // beside the figure read as a second text caret. The figure's ink is yellow (little blue).
   const shots::Screenshot create = run.Shot("create.bmp");
   ASSERT_TRUE(create.Valid());
+  ExpectButtonPlateInside(create, 405);  // Back and Accept
   EXPECT_EQ(create.Count(163, 206, 200, 221, [](shots::Bgr p) { return p.blue > 200 && p.green > 200 && p.red > 200; }), 0);
   // A tournament's player select, the group grown from one to two: the field's pale frame
   // stands a row (20 pixels) lower, from 125, its dark heading on its top rows, and where its
@@ -257,9 +280,41 @@ TEST_P(Layout, ThePlayScreenPreviewMenuAndPanelFit) {
   const shots::Screenshot menu = run.Shot("menu.bmp");
   const shots::Screenshot closed = run.Shot("closed.bmp");
   ASSERT_TRUE(address.Valid() && menu.Valid() && closed.Valid());
+  const shots::Screenshot card = run.Shot("card.bmp");
+  ASSERT_TRUE(card.Valid());
+  ExpectButtonPlateInside(card, 462);  // the card's button row with Next
   EXPECT_GT(shots::Differ(menu, address, 10, 320, 140, 450), 2000);
   EXPECT_LT(shots::Differ(closed, address, 10, 320, 140, 450), 100);
   EXPECT_LT(shots::Differ(closed, address, 180, 150, 460, 260), 100);
+}
+
+// The swing bar shown as the golfer addresses the ball for a swing (system option 4, a player
+// below the professionals' level): it runs along the screen's foot, and the camera box and the distance panel stand
+// clear of it, above it and its second meter row, their figures whole.
+TEST_P(Layout, TheSwingBarAtTheAddressCoversNoBox) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  roads::Prepare(run, setUp);
+  {
+    const std::lock_guard<std::mutex> turn(roads::SetUpTurn());
+    OptSetDefaults();
+    OptSetOption(4, 1);
+    const std::array<u8, kOptFileSize> options = OptEncodeRecord();
+    testsupport::WriteFile(run.start / "SYSOPTS.CFG", std::string(options.begin(), options.end()));
+  }
+  // The Swing button brings the golfer to the address, the bar shown; the shot is taken with
+  // the pointer left where it is (a move would start the swing).
+  const std::string script = "settle 30000\nclick 176 164\n" + std::string(shots::kPreviewSkipped) +
+                             "cue address 60000\nwait 600\nclick 312 457\nwait 1500\nshot addressbar.bmp\nquit\n";
+  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120));
+  roads::Keep(run, Prefix(), {"addressbar.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+  EXPECT_EQ(shots.size(), 1u) << run.output;
+  // The bar is shown: the window check lists it (359) under the lie box, which the placements
+  // meant so allow.
+  EXPECT_NE(run.output.find(" and 359 at 138,460"), std::string::npos) << run.output;
 }
 
 // Practice: the lesson holes, and a spot's play screen with its plate, level buttons, lie box,
@@ -276,6 +331,32 @@ TEST_P(Layout, ThePracticeScreensFit) {
   // The spot's button (1202) builds its play screen as it reports the click.
   run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(120), {{"lesson: button 1202", 1, "spot"}});
   roads::Keep(run, Prefix(), {"practice.bmp", "spot.bmp"});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::set<std::string> shots;
+  for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
+  EXPECT_EQ(shots.size(), 2u) << run.output;
+}
+
+// A tournament's first hole played (the field's computer golfers, with their generated names,
+// in the standings beside the person): the card and its standings page.
+TEST_P(Layout, TheTournamentStandingsFit) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  roads::Prepare(run, setUp);
+  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run.start / "golfers.ini",
+                             std::filesystem::copy_options::skip_existing);
+  // Main menu's tournament, course select, tournament and match set-up, the saved player into
+  // the field, play options' Start, the round's box, the standings' Next, the hole's preview;
+  // the ball holed from a short putt, its card and the standings page.
+  const std::string script = "settle 30000\nclick 110 297\nsettle 30000\nclick 552 403\nsettle 30000\n"
+                             "click 552 362\nsettle 30000\nclick 552 362\nsettle 30000\nclick 200 92\nsettle 30000\n"
+                             "click 532 422\nsettle 30000\nclick 563 418\nsettle 30000\nkey Return\nsettle 30000\n"
+                             "click 576 466\n" + std::string(shots::kPreviewSkipped) + "cue address 60000\nwait 600\n"
+                             "place pin 0.3\ncue address 60000\nwait 600\nplan\ncue panel 60000\nsettle 30000\n"
+                             "click 306 344\nuntil card 60000\nsettle 30000\n" + Shot("cardtour.bmp") +
+                             "click 440 464\nsettle 30000\n" + Shot("cardtourstandings.bmp") + "quit\n";
+  run.Run(script, LayoutEnv(), {"-wireplay"}, std::chrono::seconds(150), {{"play: card hole ", 1, "card"}});
+  roads::Keep(run, Prefix(), {"cardtour.bmp", "cardtourstandings.bmp"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   std::set<std::string> shots;
   for (const std::string& fault : Faults(run.output, &shots)) ADD_FAILURE() << fault;
