@@ -245,8 +245,6 @@ void GclRunWaitingWinMsgs() {
   }
 }
 
-u32 GclWaitingWinMsgCount() { return gForward.waitingCount; }
-
 void GclHoldWinMsg(const NetWinMsg& message) { gForward.held = message; }
 
 void GclReplayWinMsg() {

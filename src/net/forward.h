@@ -54,7 +54,6 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed);
 // 30 s, then it is dropped), and those after them wait behind them; run from the game client's
 // tick, each runs once its window exists.
 void GclRunWaitingWinMsgs();
-u32 GclWaitingWinMsgCount();
 void GclHoldWinMsg(const NetWinMsg& message);
 void GclReplayWinMsg();
 // Small stacks (depth 10) of saved flags; overflow and underflow are traced and ignored.
