@@ -342,7 +342,6 @@ ErrorCode CreateWindows() {
 
 void IntroEnable() { gIntro.enabled = 1; }
 void IntroDisable() { gIntro.enabled = 0; }
-u16 IntroIsEnabled() { return gIntro.enabled; }
 
 void IntroCreateWindows() {
   if (gIntro.enabled == 0) return;
@@ -442,7 +441,6 @@ i16 IntroWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
 }
 
-IntroRunView IntroGetRunForTests() { return gIntro.view; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kIntroReset(kStateLayerAnim, [] { gIntro = IntroState{}; });
 

@@ -25,7 +25,6 @@ void IntroEnable();
 // Creates the three windows, hidden, when the opening is enabled (at game initialisation).
 void IntroCreateWindows();
 void IntroDisable();
-u16 IntroIsEnabled();
 // Creates the windows and plays the opening when enabled; a skip is no error. Any other
 // failure (a picture that cannot be loaded) ends the program.
 ErrorCode IntroRun();
@@ -55,4 +54,3 @@ struct IntroRunView {
   ErrorCode result = 0;
   u32 stingSamples = 0;
 };
-IntroRunView IntroGetRunForTests();

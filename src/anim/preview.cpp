@@ -654,10 +654,6 @@ i16 EcbStartWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
   }
 }
 
-EcbView EcbGetViewForTests() {
-  return {gPreview.playing, gPreview.shown, gPreview.previous, gPreview.chalkIndex, gPreview.framesShown, gPreview.speeches};
-}
-
 // Joins the tests' one reset of every module (platform/statereset.h); the pictures' and the
 // speech's blocks go with the memory manager's own reset.
 const StateReset kPreviewReset(kStateLayerAnim, [] { gPreview = Show{}; });

@@ -94,4 +94,3 @@ struct EcbView {
   u16 framesShown = 0;
   u16 speeches = 0;    // speech samples started
 };
-EcbView EcbGetViewForTests();

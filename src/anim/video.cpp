@@ -407,7 +407,6 @@ u32 VidGetFramePeriod() { return gVideo.period; }
 void VidSetStopFlag(u16 flag) { gVideo.stop = flag; }
 u16 VidIsNotStopped() { return gVideo.stop == 0 ? 1 : 0; }
 void VidSetKeyedDraw(u16 flag) { gVideo.keyed = flag != 0 ? 1 : 0; }
-u16 VidGetKeyedDraw() { return gVideo.keyed; }
 
 ErrorCode VidLockBuffer() {
   if (gVideo.image == 0) return kErrVideoNotLoaded;

@@ -81,7 +81,6 @@ u32 VidGetFramePeriod();
 void VidSetStopFlag(u16 flag);
 u16 VidIsNotStopped();
 void VidSetKeyedDraw(u16 flag);
-u16 VidGetKeyedDraw();
 ErrorCode VidLockBuffer();
 void VidTouchBuffer();
 // Unlocks, clears the open flag, frees every buffer; keyed drawing on again.

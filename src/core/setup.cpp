@@ -709,8 +709,6 @@ ErrorCode SetupSetCdDriveLetter(char letter) {
 // ---- display and mouse ----------------------------------------------------------------------
 
 SetupDisplayRecord* SetupGetDisplayRecord() { return &gSetup.display; }
-u16 SetupGetVesaMode() { return gSetup.display.vesaMode; }
-void SetupSetVesaMode(u16 mode) { gSetup.display.vesaMode = mode; }
 
 u16 SetupGetBitDepth() {
   const u16 mode = gSetup.display.flags & kColourModeMask;
@@ -768,9 +766,7 @@ u16 SetupGetProcessor() {
 
 i32 SetupGetAvailMem() { return gSetup.availMem; }
 i32 SetupGetCDROMSpeed() { return gSetup.cdRomSpeed; }
-void SetupSetCDROMSpeed(i32 speed) { gSetup.cdRomSpeed = speed; }
 i32 SetupGetCDROMPoll() { return gSetup.cdRomPoll; }
-void SetupSetCDROMPoll(i32 poll) { gSetup.cdRomPoll = poll; }
 
 SetupSoundCard SetupGetSoundCard() { return gSetup.sound; }
 void SetupSetSoundCard(const SetupSoundCard& card) { gSetup.sound = card; }
@@ -779,9 +775,6 @@ void SetupSetSoundCard(const SetupSoundCard& card) { gSetup.sound = card; }
 
 u8 SetupGetInstallSize() {
   return gSetup.installSize < kInstallSizeNames.size() ? gSetup.installSize : 0;
-}
-void SetupSetInstallSize(u8 size) {
-  if (size < kInstallSizeNames.size()) gSetup.installSize = size;
 }
 
 u16 SetupIsDataInstalled() { return (gSetup.installed & kDataInstalled) ? 1 : 0; }

@@ -102,8 +102,6 @@ ErrorCode SetupSetCdDriveLetter(char letter);
 // ---- display and mouse ----------------------------------------------------------------------
 
 SetupDisplayRecord* SetupGetDisplayRecord();
-u16 SetupGetVesaMode();
-void SetupSetVesaMode(u16 mode);
 // 8, 15, 16, 24 or 32 from colour modes 0 to 4; any other mode answers 16.
 u16 SetupGetBitDepth();
 // 8, 15, 16, 24 and 32 select colour modes 0 to 4; any other depth changes nothing.
@@ -143,9 +141,7 @@ u16 SetupGetProcessor();
 
 i32 SetupGetAvailMem();
 i32 SetupGetCDROMSpeed();
-void SetupSetCDROMSpeed(i32 speed);
 i32 SetupGetCDROMPoll();
-void SetupSetCDROMPoll(i32 poll);
 
 SetupSoundCard SetupGetSoundCard();
 void SetupSetSoundCard(const SetupSoundCard& card);
@@ -154,7 +150,6 @@ void SetupSetSoundCard(const SetupSoundCard& card);
 
 // 0 "Small", 1 "Medium", 2 "Large", 3 "VeryLarge".
 u8 SetupGetInstallSize();
-void SetupSetInstallSize(u8 size);
 
 u16 SetupIsDataInstalled();
 u16 SetupAreLessonsInstalled();

@@ -17,8 +17,6 @@ constexpr u8 kOtherFrame = 252;
 
 }  // namespace
 
-void CchRegisterClass() { WinRegisterClass(kCchBoxClass, 2, &CchBoxProc); }
-
 ErrorCode CchOpenChooser(WinHandle parent, u8 currentColour) {
   WinHandle panel = 0;
   if (const ErrorCode error = WinCreateWindow(&panel, kCchPanelId, kPanelClass, kWsEnabled, 161,

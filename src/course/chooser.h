@@ -17,8 +17,6 @@ inline constexpr u16 kCchBoxClass = kWcChooserBox;
 inline constexpr u16 kCchBoxCount = 24;
 inline constexpr u16 kCchColourChosen = 23;  // the command code sent to the swatch
 
-// Registers class 73 (2 extra bytes). The game does so once at start.
-void CchRegisterClass();
 // Creates the panel and its boxes under `parent`; 0, or the first error of a window's creation
 // (the windows made before it stay, and the caller treats the error as fatal).
 ErrorCode CchOpenChooser(WinHandle parent, u8 currentColour);

@@ -394,9 +394,5 @@ u16 SplGetDepthColumnCount(DepthSlot slot) {
   return ReadImage(slot, &image) ? image.n : 0;
 }
 
-f32 SplGetDepthColumnWidth(DepthSlot slot) {
-  Image image;
-  return ReadImage(slot, &image) ? image.w : 0.0f;
-}
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kCourseDepthReset(kStateLayerCourse, [] { gCourseDepth = CourseDepthState{}; });

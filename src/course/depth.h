@@ -53,6 +53,5 @@ i32 SplGetOccluderScreenRow(f32 bearing, f32 elevation, f32 depth, DepthSlot slo
 // The column of a bearing relative to the camera's heading (radians), as the queries take it;
 // may lie outside 0 .. N-1.
 i32 SplGetDepthColumn(f64 relativeBearing, DepthSlot slot);
-// The column count and width of the slot's image (0 and 0 for an empty slot).
+// The column count of the slot's image (0 for an empty slot).
 u16 SplGetDepthColumnCount(DepthSlot slot);
-f32 SplGetDepthColumnWidth(DepthSlot slot);

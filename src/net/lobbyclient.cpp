@@ -368,13 +368,6 @@ const LobbyServerNode* GetServerNode(u16 index) {
   return index < gLobbyClient.servers.size() ? &gLobbyClient.servers[index] : nullptr;
 }
 
-u16 GetServerName(u16 index, const char** out) {
-  const LobbyServerNode* node = GetServerNode(index);
-  if (node == nullptr) return 1;
-  *out = node->name;
-  return 0;
-}
-
 u16 LobbyClientHailTick() {
   const u32 now = Now();
   const auto due = [&] { return static_cast<i32>(now - gLobbyClient.hailDue) >= 0; };

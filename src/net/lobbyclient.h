@@ -114,7 +114,6 @@ u32 LobbyClientGetState();
 u16 Addserver(const NetAddress& address, const char* name);
 void FreeServerList();
 const LobbyServerNode* GetServerNode(u16 index);
-u16 GetServerName(u16 index, const char** out);
 // Every NETPoll: the hail every 3000 ms while the external address matches; else, once, code
 // 22 to window 3992 when it differs. 0.
 u16 LobbyClientHailTick();

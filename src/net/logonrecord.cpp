@@ -86,11 +86,6 @@ void NETGetLogonData(MemHandle* data, u16* size) {
   *size = gLogonRecord.logon.dataSize;
 }
 
-void NETFreeLogonData() {
-  if (gLogonRecord.logon.data != 0) MemFreeMemory(&gLogonRecord.logon.data);
-  gLogonRecord.logon.dataSize = 0;
-}
-
 void NETSetLogonExtAddress(const NetAddress& address) {
   gLogonRecord.logon.extAddress = NetAddrMake(NetAddrD(address), NetAddrH(address), 0, 0);
 }

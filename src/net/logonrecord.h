@@ -51,7 +51,6 @@ void NETSetLogonLobbyName(const char* name);
 // The logon record takes the block (freeing one it held).
 void NETSetLogonData(MemHandle data, u16 size);
 void NETGetLogonData(MemHandle* data, u16* size);
-void NETFreeLogonData();
 // Keeps D and H, C and L zero.
 void NETSetLogonExtAddress(const NetAddress& address);
 u16 NETGetLogonExtAddress(NetAddress* out);

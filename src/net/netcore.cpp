@@ -198,7 +198,6 @@ u16 NETPoll() {
 // ---- state ---------------------------------------------------------------------------------------
 
 u16 NETIsSessionActive() { return gSessionActive.load(); }
-void NETSetSessionActive(u16 on) { gSessionActive = on ? 1 : 0; }
 u16 NETIsGameActive() { return gGameActive.load(); }
 void NETSetGameActive(u16 on) { gGameActive = on ? 1 : 0; }
 u16 NETIsHost() { return gHost.load(); }

@@ -46,7 +46,6 @@ u16 NETIsServerThreadRunning();
 
 // ---- state ---------------------------------------------------------------------------------------
 u16 NETIsSessionActive();
-void NETSetSessionActive(u16 on);
 u16 NETIsGameActive();
 void NETSetGameActive(u16 on);
 // 1 when the player whose turn it is plays at this machine.

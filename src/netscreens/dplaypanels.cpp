@@ -98,8 +98,6 @@ i16 NewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 
 }  // namespace
 
-const char* DIREPLinkName() { return gDplayPanels.linkName; }
-
 u16 DIREPBuildPanel(u32 instance, WinHandle* panel) {
   gDplayPanels.instance = instance;
   switch (instance) {

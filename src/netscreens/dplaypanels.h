@@ -25,5 +25,3 @@ u16 DIREPBuildPanel(u32 instance, WinHandle* panel);
 ErrorCode DIREPLinkNamePanel(WinHandle* panel);
 ErrorCode DIREPLinkBookPanel(WinHandle* panel);
 ErrorCode DIREPLinkPanelNote(WinHandle* panel, TextID text);
-// The link-name panel's name.
-const char* DIREPLinkName();

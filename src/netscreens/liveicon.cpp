@@ -166,11 +166,6 @@ void NscStartLiveIndicator() {
   WinSendMessage(hwnd, kWmCommand, kLiveCmdFrame, 0);
 }
 
-void NscStopLiveIndicator() {
-  if (WinWindowIDExists(kLiveIconId) == 0) return;
-  WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kLiveIconId), kWmCommand);
-}
-
 void NscSetLiveDeadline(u32 ms) {
   gLiveIcon.deadline = SysGetTicks32() + static_cast<u32>(SysTicksFromMilliseconds(ms));
 }

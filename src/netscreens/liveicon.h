@@ -27,8 +27,6 @@ ErrorCode NscCreateLiveIcon(WindowID screen);
 i32 NscMoveLiveIcon(WindowID screen);
 // Shows 1165, sets the deadline a minute on and shows frame 0, which starts the animation.
 void NscStartLiveIndicator();
-// Removes 1165's pending animation steps.
-void NscStopLiveIndicator();
 // The deadline := now + ms.
 void NscSetLiveDeadline(u32 ms);
 void NscSetLiveStopped(u16 flag);

@@ -239,7 +239,6 @@ void RegisterClasses() {
 
 }  // namespace
 
-u16 CwnDefaultServer() { return gLobbyLinkPanel.defaultIndex; }
 const LinkBookEntry& CwnEditBuffer() { return gLobbyLinkPanel.buffer; }
 
 bool CwnIsEditBufferValid(const LinkBookEntry& e) {

@@ -26,8 +26,7 @@ inline constexpr WindowID kCwnEditorCancel = 2760;
 // The link's configure operation for the lobby-server link: registers the classes and builds
 // the panel in *panel; the first window error.
 u16 CwnCreateLinkBookPanel(WinHandle* panel);
-// The panel's default server index and its edit buffer.
-u16 CwnDefaultServer();
+// The panel's edit buffer.
 const LinkBookEntry& CwnEditBuffer();
 // A name, and a user and a password that begin with a character of code 32 or more.
 bool CwnIsEditBufferValid(const LinkBookEntry& entry);

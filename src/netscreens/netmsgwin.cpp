@@ -353,8 +353,6 @@ void NmwShowNetworkNotice(u32 kind) {
   g_noticeKind = kind;
 }
 
-u32 NmwGetNoticeKind() { return g_noticeKind; }
-
 // The notice does not hold the network: a network event may have replaced the screen it stood
 // on meanwhile, which took the notice with it.
 void NmwCloseNetworkNotice() { WinCloseMessageDialog(); }

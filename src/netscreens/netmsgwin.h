@@ -62,7 +62,6 @@ void NmwShowConnectionResult(u32 kind, u32 code);
 i32 NmwReturnToLobby(WinHandle window);
 // The notice while a network game waits: text 568 for kind 3, else 567 (mode 5, no button).
 void NmwShowNetworkNotice(u32 kind);
-u32 NmwGetNoticeKind();
 void NmwCloseNetworkNotice();
 // Asks to join the current lobby again (its address, else this machine's lobby record) after a
 // game: request 14 with a 10-byte block.

@@ -400,8 +400,6 @@ ErrorCode MakeModeChoice(WinHandle panel, WindowID label, WindowID button, u16 d
 
 }  // namespace
 
-const LinkBookEntry& TCPIPEditBuffer() { return gTcpipPanel.buffer; }
-
 bool TCPIPIsEditBufferValid(const LinkBookEntry& e) {
   const bool named = e.name[0] != '\0';
   const bool reachable = e.data[kHostAt] != 0 || HasAddress(e);
@@ -414,8 +412,6 @@ void TCPIPShiftDefaultEntry(u16 index, u16 change) {
   gTcpipPanel.defaultIndex = shifted;
   WriteNumber("DEFAULTSERVERUSER", shifted);
 }
-
-i32 TCPIPDefaultEntry() { return gTcpipPanel.defaultIndex; }
 
 void TCPIPShowPort(u16 port, char* out, u32 size) {
   if (port == kTcpDefaultPort) {

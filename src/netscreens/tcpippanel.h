@@ -43,14 +43,10 @@ u16 TCPIPSetupPanel(WinHandle* panel);
 // Builds it: the first window error.
 ErrorCode TCPIPBuildSetupPanel(WinHandle panel);
 
-// The panel's entry as the editor holds it.
-const LinkBookEntry& TCPIPEditBuffer();
 // A name, a host text or a non-zero address, and a non-zero port.
 bool TCPIPIsEditBufferValid(const LinkBookEntry& entry);
 // The same on the panel's default, written back as DEFAULTSERVERUSER.
 void TCPIPShiftDefaultEntry(u16 index, u16 change);
-// The panel's default entry (-1 none).
-i32 TCPIPDefaultEntry();
 // The port field's text: text 483 for 2914, else the number.
 void TCPIPShowPort(u16 port, char* out, u32 size);
 // The port typed: its leading number (0 when none, which is 2914); false above 65535.

@@ -185,8 +185,6 @@ void DestroyMainWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool HasMainWindow() { return g_window != nullptr; }
-
 void PumpEvents() {
   SDL_Event event;
   while (g_window && SDL_PollEvent(&event)) {

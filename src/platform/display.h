@@ -34,7 +34,6 @@ using WindowProc = intptr_t (*)(unsigned message, uintptr_t wParam, intptr_t lPa
 // Opens the window; false when the video system or the window cannot be had.
 bool CreateMainWindow(const char* title, WindowProc proc);
 void DestroyMainWindow();
-bool HasMainWindow();
 
 // Reads every pending system event: window events go to the window procedure, input events to
 // the input devices. Called from the input pass and from every long loop. Shows the front

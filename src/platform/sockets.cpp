@@ -247,7 +247,6 @@ bool FdIsSet(SOCKET s, const FdSet* set) {
 int WSAStartup(uint16_t) { return 0; }
 int WSACleanup() { return 0; }
 int WSAGetLastError() { return lastError; }
-void WSASetLastError(int error) { lastError = error; }
 
 SOCKET socket(int family, int type, int protocol) {
   if (family != kAfInet || (type != kSockStream && type != kSockDgram)) {

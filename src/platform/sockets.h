@@ -100,7 +100,6 @@ struct HostEnt {
 int WSAStartup(uint16_t version);
 int WSACleanup();
 int WSAGetLastError();
-void WSASetLastError(int error);
 
 SOCKET socket(int family, int type, int protocol);
 int bind(SOCKET s, const SockAddrIn* address);

@@ -433,9 +433,7 @@ void GamCancelAimDrag() { gGame.aimDrag = 0; }
 i16 GamGetAimScreenX() { return gGame.aimScreenX; }
 void GamSetAimScreenX(i16 x) { gGame.aimScreenX = x; }
 void GamRequestCourseCheck() { gGame.courseCheck = 1; }
-u16 GamIsCourseCheckRequested() { return gGame.courseCheck; }
 u16 GamGetTraceDisplay() { return gGame.traceDisplay; }
-void GamSetTraceDisplay(u16 on) { gGame.traceDisplay = on; }
 
 void GamBeep(u16 kind) {
   if (kind != 3) return;

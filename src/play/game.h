@@ -158,10 +158,8 @@ i16 GamGetAimScreenX();
 void GamSetAimScreenX(i16 x);
 // Asks the course select to check the chosen course's space when it is entered next.
 void GamRequestCourseCheck();
-u16 GamIsCourseCheckRequested();
 // 0 in normal use; set, the play screen shows the developer windows 203, 205 and 229.
 u16 GamGetTraceDisplay();
-void GamSetTraceDisplay(u16 on);
 
 // ---- the speaker -----------------------------------------------------------------------------------
 

@@ -161,7 +161,6 @@ void GamSetShotStartFrame(u32 frame) { gHoleStart.shotStartFrame = frame; }
 u32 GamGetShotStartFrame() { return gHoleStart.shotStartFrame; }
 void GamSetSwingInProgress(u16 active) { gHoleStart.swingInProgress = active; }
 u16 GamIsFramePacing() { return gHoleStart.swingInProgress; }
-void GamSetPuttFollow(i16 value) { gHoleStart.puttFollow = value; }
 void GamSetPaceWaitForTests(GamWaitHook hook) { gHoleStart.waitHook = hook; }
 void GamSetFrameDeadlineForTests(u32 deadline) { gHoleStart.deadline = deadline; }
 

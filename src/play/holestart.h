@@ -35,8 +35,6 @@ u32 GamGetShotStartFrame();
 // before a deadline instead of 3.2 ms, and the pacing grants loading time.
 void GamSetSwingInProgress(u16 active);
 u16 GamIsFramePacing();
-// The putt-follow value of the shot (-1 none); a set one grants more loading time.
-void GamSetPuttFollow(i16 value);
 
 // For the tests: the wait for the deadline (null: sleep and service sound), and the deadline.
 using GamWaitHook = void (*)();

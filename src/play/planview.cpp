@@ -245,7 +245,6 @@ u16 PlanGetAimMode() { return gPlanView.aimMode; }
 void PlanSetFlag() { gPlanView.flag = 1; }
 void PlanClearFlag() { gPlanView.flag = 0; }
 u16 PlanGetFlag() { return gPlanView.flag; }
-u8 PlanGetBlinkState() { return gPlanView.blink; }
 
 void PlanClickTarget(u32 point) {
   GamSetPlanViewOpen(1);
@@ -419,11 +418,6 @@ std::vector<PlanStroke> PlanAimStrokes(i16 bx, i16 by, i16 ex, i16 ey, bool foll
                        static_cast<i16>(std::lround(ey + length * std::sin(angle + side))), kAimColour, true});
   }
   return strokes;
-}
-
-void PlanGetAimEnd(i16* x, i16* y) {
-  *x = gPlanView.aimEnd[0];
-  *y = gPlanView.aimEnd[1];
 }
 
 void PlanClipLineWith(i16 x0, i16 y0, i16 x1, i16 y1, i16 out[2], PlanInsideTest inside,

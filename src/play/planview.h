@@ -83,7 +83,6 @@ void PlanPlaceWindow();
 // The aim line's end: the current club's longest carry from the ball toward the pin, through
 // slot 5, clipped to the plan window. No line (end at the ball) when the ball lies at the pin.
 void PlanComputeAim();
-void PlanGetAimEnd(i16* x, i16* y);
 
 // The segment clipped to the screen, then walked pixel by pixel (Bresenham, the longer axis
 // driving, the error starting at half of it): the out point is the last pixel for which
@@ -121,6 +120,3 @@ struct PlanStroke {
   bool clip = false;
 };
 std::vector<PlanStroke> PlanAimStrokes(i16 bx, i16 by, i16 ex, i16 ey, bool followsPointer);
-
-// The blink state: 0 or 1 (the ball marker's size 1 or 20).
-u8 PlanGetBlinkState();

@@ -381,7 +381,6 @@ void SavFreeRoundLists() {
 
 void SavSetRoundFilterKey(u32 course) { gSavedRounds.filterKey = course; }
 void SavSetRoundFilterValue(u16 value) { gSavedRounds.filterValue = value; }
-u32 SavGetRoundFilterKey() { return gSavedRounds.filterKey; }
 u16 SavGetRoundFilterValue() { return gSavedRounds.filterValue; }
 
 u16 SavRoundMatchesFilter(const SavedRoundEntry& entry) {

@@ -95,7 +95,6 @@ void SavFreeRoundLists();
 // The filter: the course the rounds must be of, and the handicap they must be above.
 void SavSetRoundFilterKey(u32 course);
 void SavSetRoundFilterValue(u16 value);
-u32 SavGetRoundFilterKey();
 u16 SavGetRoundFilterValue();
 u16 SavRoundMatchesFilter(const SavedRoundEntry& entry);
 u16 SavCountMatchingRounds();

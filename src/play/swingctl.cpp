@@ -607,14 +607,10 @@ void MouSetSwingFlag(u16 flag) {
 u16 MouGetSwingFlag() { return gSwingCtl.flag; }
 
 u16 MouGetSwingFrame() { return static_cast<u16>(std::max<i16>(gSwingCtl.frame, 0) >> 5); }
-i16 MouGetFramePosition() { return gSwingCtl.frame; }
 u16 MouIsFollowThroughOver() {
   return gSwingCtl.done && (gSwingCtl.followComplete || (gSwingCtl.timerStarted && gSwingCtl.lastService >= gSwingCtl.deadline)) ? 1 : 0;
 }
-u16 MouIsSwingDone() { return gSwingCtl.done ? 1 : 0; }
 u16 MouWasSweptWithoutButton() { return gSwingCtl.captureThrough && (gSwingCtl.phase & 2) == 0 ? 1 : 0; }
-f64 MouGetPathPosition() { return gSwingCtl.p; }
-f64 MouGetClubAngle() { return gSwingCtl.angle; }
 const MouImpactValues& MouGetImpactValues() { return gSwingCtl.impactValues; }
 
 void MouUseLinkage(const AnimSwingLinkage& linkage) {

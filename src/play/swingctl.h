@@ -72,19 +72,13 @@ u16 MouGetSwingFlag();
 // consumed in any case.
 u16 MouCheckEscape(u16* result);
 
-// The golfer's frame (F >> 5) and frame position F.
+// The golfer's frame: the frame position F >> 5.
 u16 MouGetSwingFrame();
-i16 MouGetFramePosition();
 // 1 once the swing is done and its follow-through complete (or its second after impact ran).
 u16 MouIsFollowThroughOver();
-// 1 once the ball was struck and the swing shown.
-u16 MouIsSwingDone();
 // 1 when the swing that just ended swept through the ball without the swing button held (a
 // lesson's swing or the trial's, which then end a second later with no shot).
 u16 MouWasSweptWithoutButton();
-// The path position P and the club angle.
-f64 MouGetPathPosition();
-f64 MouGetClubAngle();
 // Measures of the last swing's analysis at impact: the launch values as formed (before the
 // adjustment), the release timing and the path ratio R.
 struct MouImpactValues {

@@ -61,11 +61,6 @@ f64 DegreesToRadians(f64 degrees) { return degrees * kPiAsStored / 180.0; }
 
 }  // namespace
 
-void CamSetStanceThresholds(i32 swapThreshold, i32 hillThreshold) {
-  gCameraScene.swapThreshold = swapThreshold;
-  gCameraScene.hillThreshold = hillThreshold;
-}
-
 // ---- golfer stance ----------------------------------------------------------------------------
 
 u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading) {

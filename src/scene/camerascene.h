@@ -17,8 +17,6 @@
 u8 CamChooseSwingForLie(const WorldPos* ball, u8 club, i16 preferredHeading);
 // The screen slope of the ground under a golfer frame (10-byte entry of the swing list).
 f64 CamPlaceAnimFrame(const WorldPos* golfer, i32* depth, const u8* entry, u16 flag);
-// Sets the GROUNDFX.TXT thresholds the stance fitting uses (defaults 72 and 65).
-void CamSetStanceThresholds(i32 swapThreshold, i32 hillThreshold);
 
 // ---- developer aids -------------------------------------------------------------------------
 

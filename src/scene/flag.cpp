@@ -303,7 +303,6 @@ void FlgReloadPictures() {
 // ---- state words --------------------------------------------------------------------------------
 
 void FlgSetMode(u16 mode) { gFlag.mode = mode; }
-u16 FlgGetMode() { return gFlag.mode; }
 void FlgSetDisabled(u16 disabled) { gFlag.disabled = disabled; }
 u16 FlgIsDisabled() { return gFlag.disabled; }
 u16 FlgIsInView() { return gFlag.inView; }
@@ -568,7 +567,5 @@ void FlgSetPhotographSourceForTests(FlgPhotoSource source) { gFlag.photoSource =
 
 u16 FlgGetFrameCount() { return gFlag.frameCount; }
 u16 FlgGetFrameIndex() { return gFlag.frameIndex; }
-const PictureRecord* FlgGetPoleImage() { return &gFlag.poleImage; }
-const PictureRecord* FlgGetClothImage() { return &gFlag.clothImage; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kFlagReset(kStateLayerScene, [] { gFlag = FlagState{}; });

@@ -39,7 +39,6 @@ void FlgReloadPictures();
 // ---- state words --------------------------------------------------------------------------------
 
 void FlgSetMode(u16 mode);  // 1 while a swing is carried out
-u16 FlgGetMode();
 void FlgSetDisabled(u16 disabled);
 u16 FlgIsDisabled();
 u16 FlgIsInView();
@@ -90,6 +89,3 @@ void FlgSetPhotographSourceForTests(FlgPhotoSource source);
 // The cloth strip's frame count and size, and the current frame.
 u16 FlgGetFrameCount();
 u16 FlgGetFrameIndex();
-// The scaled pole's and cloth's pictures.
-const PictureRecord* FlgGetPoleImage();
-const PictureRecord* FlgGetClothImage();

@@ -344,7 +344,6 @@ i16 SkyDrawStep(u16 /*photoNumber*/, MemHandle picture, MemHandle /*skyData*/,
   return 0;
 }
 
-const u8* SkyGetMask() { return gSky.mask != 0 ? Pointer(gSky.mask) : nullptr; }
 u32 SkyGetRowCount() { return gSky.rows; }
 u32 SkyGetCloudCount() { return gSky.cloudCount; }
 u32 SkyGetVisibleCloudCount() { return gSky.visibleCount; }

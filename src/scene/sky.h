@@ -47,8 +47,7 @@ i16 SkyDrawStep(u16 photoNumber, MemHandle picture, MemHandle skyData, ProgramTi
 // Decodes a .SKY file into a 38400-byte mask (cleared first); returns the row count R used
 // (0 to 480).
 u32 SkyDecodeMask(std::span<const u8> skyFile, std::span<u8, kSkyMaskBytes> mask);
-// The current mask (38400 bytes) and the row count of the last SkyPrepare; null before SkyInit.
-const u8* SkyGetMask();
+// The row count of the last SkyPrepare.
 u32 SkyGetRowCount();
 // The cloud count the next preparation uses, and the clouds chosen for the current photograph.
 u32 SkyGetCloudCount();

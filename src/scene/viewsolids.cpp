@@ -263,7 +263,6 @@ ColMaskBuffer* ColGetMaskBuffer(i32 mode) {
   return &gViewSolids.buffers[mode == 1 ? 0 : mode == 2 ? 1 : 2];
 }
 
-WorldPos ColGetViewEye() { return gViewSolids.eye; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kViewSolidsReset(kStateLayerScene, [] { gViewSolids = ViewSolidsState{}; });
 

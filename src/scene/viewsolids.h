@@ -72,5 +72,3 @@ MemHandle ColGetViewList(i16 slot, i16* count);
 ColViewEntry ColGetViewEntry(i16 slot, i16 index);
 // The mask buffer of a mode: 1, 2, or any other (0 for the third).
 ColMaskBuffer* ColGetMaskBuffer(i32 mode);
-// The eye of the last view built.
-WorldPos ColGetViewEye();

@@ -388,4 +388,3 @@ const StateReset kGameInitReset(kStateLayerScreens, [] {
   g_bytesPerPixel = 0;
   for (MemHandle& block : g_workBlocks) block = 0;
 });
-u16 GamIsInitialised() { return g_initialised; }

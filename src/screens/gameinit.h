@@ -30,4 +30,3 @@ void GamRegisterClasses();
 void GamSetInitTraceForTests(std::vector<std::string>* trace);
 // The work blocks' handles (0 for one not allocated).
 MemHandle GamGetWorkBlockForTests(u16 index);
-u16 GamIsInitialised();

@@ -296,7 +296,6 @@ u16 LesGetChosenGuest() { return gLessonScreen.guestChosen != 0 ? gLessonScreen.
 u16 LesIsGuestLoaded() { return gLessonScreen.guestLoaded; }
 
 const LessonRecord* LesGetCurrentStep() { return gLessonScreen.current; }
-const LessonRecord* LesGetFirstStep() { return gLessonScreen.first; }
 u16 LesGetLessonNumber() { return gLessonScreen.number; }
 u8 LesGetPanelState() { return gLessonScreen.panelState; }
 u16 LesIsIntroSeen() { return gLessonScreen.introSeen; }

@@ -86,7 +86,6 @@ void LesRunStep();
 u16 LesStepBackIndex(std::span<const LessonRecord> script, u16 index, u16 chapters);
 u16 LesSkipIndex(std::span<const LessonRecord> script, u16 index);
 const LessonRecord* LesGetCurrentStep();
-const LessonRecord* LesGetFirstStep();
 u16 LesGetLessonNumber();
 u8 LesGetPanelState();
 

@@ -35,7 +35,6 @@ std::string LesTextFilePath(u8 channel) {
 }
 
 void LesEnableSpeech() { g_speechEnabled = 1; }
-u16 LesIsSpeechEnabled() { return g_speechEnabled; }
 
 void LesLoadText(u8 channel, const char* name) {
   TtyLoadChannelText(channel, LesTextFilePath(channel).c_str(), name);

@@ -25,7 +25,6 @@ std::string LesTextFilePath(u8 channel);
 
 // Sets the lesson speech flag (the main routine, once sound has started); nothing clears it.
 void LesEnableSpeech();
-u16 LesIsSpeechEnabled();
 // Loads the section `name` of the channel's text file into the channel.
 void LesLoadText(u8 channel, const char* name);
 // Loads a speech file of the language folder into *block; its length, 0 when the lessons'

@@ -470,8 +470,6 @@ void GscDisablePlayerTypeButtons(u16 type) {
   }
 }
 
-u16 PlsShortGameDistanceOfStep(u16 step) { return kShortGame[std::min<u16>(step, kPcShortGameSteps - 1)]; }
-
 void PlsShowShortGameDistance(u16 centimetres) {
   char text[32];
   GamFormatDistance(text, sizeof text, static_cast<i32>(centimetres * 65536LL / 100), 1);

@@ -31,7 +31,6 @@ void GscDisablePlayerTypeButtons(u16 type);
 void PlsShowShortGameDistance(u16 centimetres);
 // The short-game slider's steps: the distances (centimetres) a player can choose.
 inline constexpr u16 kPcShortGameSteps = 7;
-u16 PlsShortGameDistanceOfStep(u16 step);
 
 // Window procedures (the game's class table binds them).
 i16 GwpPlrDetail7ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 71

@@ -370,7 +370,6 @@ u16 QckLoadQuickstartData() {
   return 1;
 }
 
-const QckRecord& QckGetRecord() { return gRecord; }
 u16 QckGetNumPlayers() { return std::min<u16>(gRecord.numPlayers, kQckMaxPlayers); }
 
 namespace {
@@ -389,12 +388,6 @@ u8 QckGetPlayerGolfer(u16 index) { return Player(index) ? Player(index)->golfer 
 void QckSetSinglePlayer(std::span<const u8, kPlrRecordSize> record) {
   gRecord.players[0] = PlrDecodeRecord(record);
   gRecord.numPlayers = 1;
-}
-
-void QckSetSinglePlayerCourseZero(std::span<const u8, kPlrRecordSize> record) {
-  QckSetSinglePlayer(record);
-  gRecord.course = 0;
-  CrsLoadCourseData(0);
 }
 
 u16 QckStoredSettingsExist() { return FilAccess(kQckFileName, 0) == 0 ? 1 : 0; }

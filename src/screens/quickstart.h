@@ -52,7 +52,6 @@ u16 QckLoadQuickstartData();
 // file number 1 (a human player file 1 is created when there is none).
 void QckResetQuickstartData();
 
-const QckRecord& QckGetRecord();
 u16 QckGetNumPlayers();
 u16 QckGetPlayerFileNumber(u16 index);
 u8 QckGetPlayerType(u16 index);
@@ -60,9 +59,8 @@ const char* QckGetPlayerName(u16 index);
 u16 QckGetPlayerFlagBit0(u16 index);
 u16 QckGetPlayerFlagBit1(u16 index);
 u8 QckGetPlayerGolfer(u16 index);
-// Player 0 := the record, one player; the variant also makes course 0 current.
+// Player 0 := the record, one player.
 void QckSetSinglePlayer(std::span<const u8, kPlrRecordSize> record);
-void QckSetSinglePlayerCourseZero(std::span<const u8, kPlrRecordSize> record);
 
 // 1 when QCKSTART.SET is there (readable or not).
 u16 QckStoredSettingsExist();

@@ -1673,13 +1673,11 @@ i16 BflGetShotReaction() { return OptGetOption(7) ? gBallFlight.track.reaction :
 u16 BflGetPhase() { return gBallFlight.phase; }
 u16 BflGetEndPhase() { return gBallFlight.track.endPhase; }
 u16 BflGetComputedSteps() { return gBallFlight.track.computedSteps; }
-u16 BflGetShownSteps() { return gBallFlight.shownSteps; }
 u16 BflGetFirstLandingStep() { return gBallFlight.firstLandingStep; }
 u16 BflGetBounceCount() { return gBallFlight.landingCount; }
 u16 BflGetFirstSolidMaterial() { return gBallFlight.firstSolidMaterial; }
 u16 BflGetFirstSolidStep() { return gBallFlight.firstSolidStep; }
 Fixed BflGetCarry() { return gBallFlight.carry; }
-u16 BflGetRimMarker() { return gBallFlight.rimMarker; }
 const BflFlightTrack& BflGetTrack() { return gBallFlight.track; }
 i32 BflGetNotedFact(u16 fact) { return fact < gBallFlight.notedFacts.size() ? gBallFlight.notedFacts[fact] : kBflNoFact; }
 void BflNoteFact(u16 fact, i32 value) { SetFactInternal(fact, value); }
@@ -1704,6 +1702,5 @@ BflFlightTrack* BflGetTrackForReplay() { return &gBallFlight.track; }
 void BflSetPhase(u16 value) { gBallFlight.phase = value; }
 void BflGetStart(WorldPos* out) { *out = gBallFlight.startPos; }
 Fixed BflGetStartGround() { return gBallFlight.startGround; }
-Fixed BflGetShownGround() { return gBallFlight.shownGround; }
 
 const StateReset kBallFlightReset(kStateLayerSim, [] { gBallFlight = BallFlightState{}; });

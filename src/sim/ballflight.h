@@ -259,7 +259,6 @@ void BflNoteHoled();
 u16 BflGetPhase();
 u16 BflGetEndPhase();
 u16 BflGetComputedSteps();
-u16 BflGetShownSteps();
 u16 BflGetFirstLandingStep();  // 0x7FFF before the first landing
 // How often the ball has come down on the ground since the launch (the computer golfers' bounce
 // count); the first two landing points are BflGetRestPositions'.
@@ -269,7 +268,6 @@ u16 BflGetBounceCount();
 u16 BflGetFirstSolidMaterial();
 u16 BflGetFirstSolidStep();
 Fixed BflGetCarry();           // 16.16 m
-u16 BflGetRimMarker();
 const BflFlightTrack& BflGetTrack();
 // The last value the flight gave a commentary fact (0..63), or kBflNoFact.
 inline constexpr i32 kBflNoFact = -0x7FFFFFFF;
@@ -288,5 +286,3 @@ void BflSetPhase(u16 phase);
 // The start of the flight (16.16 m) and the ground under it.
 void BflGetStart(WorldPos* out);
 Fixed BflGetStartGround();
-// The shown ground height (16.16 m), as the last shown step left it.
-Fixed BflGetShownGround();

@@ -514,9 +514,6 @@ f64 GndGetSpinTerm(u16 lieClass, u16 club) {
   return gGroundFx.surfaces[ClampClass(lieClass)].spinTerm[std::min<u16>(club, kGndClubCount - 1)];
 }
 const GndGeneral& GndGetGeneral() { return gGroundFx.general; }
-const char* GndGetSurfaceName(u16 surface) {
-  return surface < kGndSurfaceCount ? kSurfaceNames[surface] : "";
-}
 
 // ---- braced lists -------------------------------------------------------------------------------
 

@@ -127,8 +127,6 @@ f64 GndGetRoughRate(u16 lieClass, u16 index); // gl: 0 beg, 1 amt, 2 pro, each /
 f64 GndGetSpinFactor(u16 lieClass, u16 club); // (spin 1 / 100)^(-1/20), 1.0 when unset
 f64 GndGetSpinTerm(u16 lieClass, u16 club);   // spin 3 / -20, 0 when unset
 const GndGeneral& GndGetGeneral();
-// The surface's section name ("TEE" ...); "" outside 0..11.
-const char* GndGetSurfaceName(u16 surface);
 
 // ---- the swing's tuning parameters ---------------------------------------------------------------
 // Named integers the swing reads (speed and curve factors, stance and slope weights, timing

@@ -189,11 +189,6 @@ u16 WndGetCloudScale() {
   const u32 ground = SimLessonActive() ? 100u : MatchGetOption(kMoGround);
   return static_cast<u16>(ground * 256 / 100);
 }
-i32 WndGetLastFact(u16 fact) {
-  if (fact == 3) return gWind.lastFacts[0];
-  if (fact == 4) return gWind.lastFacts[1];
-  return 0;
-}
 
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kWindReset(kStateLayerSim, [] { gWind = WindState{}; });

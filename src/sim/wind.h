@@ -92,7 +92,3 @@ void WndSetSeed(u32 seed);
 u16 WndGetFlagWave();
 // Match option 10 x 256 / 100, or 256 while a lesson runs.
 u16 WndGetCloudScale();
-
-// The two facts the last update gave the commentary: 3 the wind class (0..5), 4 the direction
-// from the view in degrees.
-i32 WndGetLastFact(u16 fact);

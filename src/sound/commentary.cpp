@@ -1063,7 +1063,6 @@ void CmntSetRecordWord(MemHandle record, u32 word, i32 value) {
 i32 CmntGetHoleFact(u32 index) { return index < kCmntHoleFactWords ? gCmnt.holeFacts[index] : 0; }
 ProgramTicks CmntGetSpeakingUntil() { return gCmnt.speakingUntil; }
 i16 CmntGetPendingCursor() { return gCmnt.cursor; }
-u16 CmntIsEventPending(u32 event) { return event < 6 ? gCmnt.pending[event] : 0; }
 void CmntSetPhraseObserver(CmntPhraseObserver observer) { gCmnt.observer = observer; }
 CmntSpeechDonePost CmntGetLastSpeechDonePost() { return gCmnt.lastPost; }
 

@@ -127,7 +127,6 @@ void CmntSetRecordWord(MemHandle record, u32 word, i32 value);
 i32 CmntGetHoleFact(u32 index);
 ProgramTicks CmntGetSpeakingUntil();
 i16 CmntGetPendingCursor();
-u16 CmntIsEventPending(u32 event);
 // Called with each phrase said (event, program ms, the samples); the test build prints them.
 using CmntPhraseObserver = void (*)(i16 event, u32 timeMs, const i32* samples, u32 count);
 void CmntSetPhraseObserver(CmntPhraseObserver observer);

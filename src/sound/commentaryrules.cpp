@@ -519,8 +519,6 @@ void CmntFreeAll() {
   gCmntRules.loaded = false;
 }
 
-u16 CmntRulesLoaded() { return gCmntRules.loaded ? 1 : 0; }
-
 u32 CmntBuildPhrase(CmntSampleList* list, MemHandle record, u32 category, u32 maxBytes, i32* link) {
   *list = CmntSampleList{};
   SndService();
@@ -661,9 +659,7 @@ void CmntSetPenalty(u32 category, u32 record, i16 penalty, f32 factor) {
 i32 CmntGetRepetitionBias() { return gCmntRules.bias; }
 void CmntSetRepetitionBias(i32 bias) { gCmntRules.bias = bias; }
 u16 CmntGetAgeCounter() { return gCmntRules.ageCounter; }
-i32 CmntGetFallbackCounter() { return gCmntRules.fallback; }
 i32 CmntChosenRecord(u32 pass) { return pass < 2 ? gCmntRules.lastChosen[pass] : -1; }
-u32 CmntLastBuiltCategory() { return gCmntRules.lastCategory; }
 void CmntResetPhraseContext() {
   gCmntRules.lastPlayer = -2;
   gCmntRules.lastHole = kCmntUnset;

@@ -51,7 +51,6 @@ u16 CmntLoadRuleFile(u32 category, const char* dataPath, const char* stem, const
 void CmntSetRuleBytes(u32 category, std::span<const u8> bytes);
 // Frees the rules, the sample index and the sample blocks.
 void CmntFreeAll();
-u16 CmntRulesLoaded();
 
 // Builds a phrase of `category` for the player whose record is `record`: copies the record into
 // the work copy, derives facts, scores, sorts and draws (see commentaryrules.cpp). *link is the
@@ -88,10 +87,7 @@ void CmntSetPenalty(u32 category, u32 record, i16 penalty, f32 factor);
 i32 CmntGetRepetitionBias();
 void CmntSetRepetitionBias(i32 bias);
 u16 CmntGetAgeCounter();
-i32 CmntGetFallbackCounter();
 // The record chosen by the last first pass (-1 for none) and the second pass.
 i32 CmntChosenRecord(u32 pass);
-// The category the last phrase was built for (after the falls back of the build).
-u32 CmntLastBuiltCategory();
 // Forgets the last phrase's context, as at load.
 void CmntResetPhraseContext();

@@ -396,7 +396,6 @@ void SndMute() {
   gSndManager.effectsEnabled = 0;
 }
 void SndUnmute() { gSndManager.effectsEnabled = 1; }
-void SndToggleMute() { gSndManager.effectsEnabled != 0 ? SndMute() : SndUnmute(); }
 u16 SndIsEffectsOn() { return gSndManager.effectsEnabled != 0 ? 1 : 0; }
 void SndSetSpeakerSwap(u32 on) { gSndManager.speakerSwap = on != 0 ? 1 : 0; }
 
@@ -450,7 +449,6 @@ void SndSetGroupCoded(u32 group, u32 coded) {
 
 u32 SndGetGroupCoded(u32 group) { return group < gSndManager.groups.size() ? gSndManager.groups[group].coded : 1; }
 u32 SndGetGroupRate(u32 group) { return group < gSndManager.groups.size() ? gSndManager.groups[group].rate : 0; }
-u32 SndGetGroupVolume(u32 group) { return group < gSndManager.groups.size() ? gSndManager.groups[group].volume : 0; }
 
 u32 SndGetIdGroup(i32 sampleId) {
   if (sampleId < 0 || sampleId >= static_cast<i32>(kSndSampleIdCount)) return 0;
@@ -458,17 +456,6 @@ u32 SndGetIdGroup(i32 sampleId) {
 }
 
 bool SndIsBankSlotLoaded(u32 bankSlot) { return bankSlot < gSndManager.banks.size() && gSndManager.banks[bankSlot].useCount >= 1; }
-
-void SndReleaseBankSlot(u32 bankSlot) {
-  if (bankSlot >= gSndManager.banks.size() || gSndManager.banks[bankSlot].useCount == 0) return;
-  BankSlot& bank = gSndManager.banks[bankSlot];
-  if (bank.useCount == 1) {
-    SndDrvUnregisterBank(bankSlot);
-    SndFreeFileEntry(bank.entry);
-    bank.entry = nullptr;
-  }
-  --bank.useCount;
-}
 
 SndVoiceView SndViewVoice(u32 v) { return v < kSndVoiceMax ? gSndManager.voices[v] : SndVoiceView{}; }
 

@@ -74,7 +74,6 @@ void SndDisable();
 void SndToggleEnabled();
 void SndMute();
 void SndUnmute();
-void SndToggleMute();
 u16 SndIsEffectsOn();
 // Swapped speakers negate every pan on its way to the driver.
 void SndSetSpeakerSwap(u32 on);
@@ -94,7 +93,6 @@ void SndSetGroupRate(u32 group, u32 rate);
 void SndSetGroupCoded(u32 group, u32 coded);
 u32 SndGetGroupCoded(u32 group);
 u32 SndGetGroupRate(u32 group);
-u32 SndGetGroupVolume(u32 group);
 // The group of a sample id (0 for ids outside the table).
 u32 SndGetIdGroup(i32 sampleId);
 // True while bank slot n is loaded.
@@ -118,5 +116,3 @@ struct SndVoiceView {
 };
 SndVoiceView SndViewVoice(u32 voice);
 u32 SndGetLastVoice();
-// Frees bank slot n's data when its use count falls to 0.
-void SndReleaseBankSlot(u32 bankSlot);
