@@ -46,8 +46,6 @@ struct SavedShotsState {
 SavedShotsState gSavedShots;
 
 constexpr u32 kMinStoredShot = kShotHeaderSize + 1;
-// The current speed among the seven words of the wind state a swing header records.
-constexpr std::size_t kWindCurrentSpeedWord = 5;
 
 }  // namespace
 
@@ -183,19 +181,13 @@ bool GamStoredShotWindMph(std::span<const u8> bytes, f64* mph) {
   if (SplitStoredShot(bytes, &header, &block) != kErrNone || block.size() < kMouHeaderSize) return false;
   MouSwingHeader swing;
   MouDecodeHeader(block.first<kMouHeaderSize>(), &swing);
-  *mph = WndSpeedToMph(static_cast<i32>(swing.wind[kWindCurrentSpeedWord]));
+  *mph = WndSpeedToMph(WndStateFromWords(swing.wind).currentSpeed);
   return true;
 }
 
 void GamShowStoredShotWind() {
   const MouSwingHeader& swing = MouGetSwingHeader();
-  WndState state;
-  state.seed = swing.wind[0];
-  state.goalSpeed = static_cast<i32>(swing.wind[1]);
-  state.speedStep = static_cast<i32>(swing.wind[2]);
-  state.countdown = static_cast<i32>(swing.wind[3]);
-  state.direction = static_cast<i32>(swing.wind[4]);
-  state.currentSpeed = static_cast<i32>(swing.wind[kWindCurrentSpeedWord]);
+  WndState state = WndStateFromWords(swing.wind);
   // Its clock restarts now: the recorded one is of another run of the program.
   state.clock = SysGetTicks32();
   WndSetState(state);

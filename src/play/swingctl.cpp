@@ -915,9 +915,7 @@ void StartRecording() {
     UtlSeedRandom(header.seed);
     WndState wind;
     WndGetState(&wind);
-    header.wind = {wind.seed, static_cast<u32>(wind.goalSpeed), static_cast<u32>(wind.speedStep),
-                   static_cast<u32>(wind.countdown), static_cast<u32>(wind.direction),
-                   static_cast<u32>(wind.currentSpeed), wind.clock};
+    header.wind = WndStateToWords(wind);
   } else {
     ++gSwingCtl.stillCounter;
   }
@@ -1172,15 +1170,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
     gSwingCtl.p = header.startPosition;
     gSwingCtl.period = std::max<u32>(header.samplePeriod, 1);
     if (!gSwingCtl.planned) {
-      WndState state;
-      state.seed = header.wind[0];
-      state.goalSpeed = static_cast<i32>(header.wind[1]);
-      state.speedStep = static_cast<i32>(header.wind[2]);
-      state.countdown = static_cast<i32>(header.wind[3]);
-      state.direction = static_cast<i32>(header.wind[4]);
-      state.currentSpeed = static_cast<i32>(header.wind[5]);
-      state.clock = header.wind[6];
-      WndSetState(state);
+      WndSetState(WndStateFromWords(header.wind));
     }
     UtlSeedRandom(header.seed);
     gSwingCtl.holedAtAddress = header.holedAtAddress != 0;

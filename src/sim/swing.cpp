@@ -193,9 +193,7 @@ void MouSetAISwingHeader(f32 v, f32 adjustedSpeed, f32 timing, u16 holed) {
   // last live swing's.
   WndState wind;
   WndGetState(&wind);
-  gSwing.header.wind = {wind.seed, static_cast<u32>(wind.goalSpeed), static_cast<u32>(wind.speedStep),
-                        static_cast<u32>(wind.countdown), static_cast<u32>(wind.direction),
-                        static_cast<u32>(wind.currentSpeed), wind.clock};
+  gSwing.header.wind = WndStateToWords(wind);
   const f64 d = static_cast<f64>(v) - 1;
   i32 end = 0, over = 0;
   if (v >= 1) {

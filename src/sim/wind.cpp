@@ -176,6 +176,23 @@ i32 WndGetViewDirection(i32 direction) {
 
 void WndGetState(WndState* out) { *out = gWind.state; }
 void WndSetState(const WndState& in) { gWind.state = in; }
+
+WndWords WndStateToWords(const WndState& s) {
+  return {s.seed, static_cast<u32>(s.goalSpeed), static_cast<u32>(s.speedStep), static_cast<u32>(s.countdown),
+          static_cast<u32>(s.direction), static_cast<u32>(s.currentSpeed), s.clock};
+}
+
+WndState WndStateFromWords(const WndWords& w) {
+  WndState s;
+  s.seed = w[0];
+  s.goalSpeed = static_cast<i32>(w[1]);
+  s.speedStep = static_cast<i32>(w[2]);
+  s.countdown = static_cast<i32>(w[3]);
+  s.direction = static_cast<i32>(w[4]);
+  s.currentSpeed = static_cast<i32>(w[5]);
+  s.clock = w[6];
+  return s;
+}
 const WndStrength& WndGetStrength() { return gWind.strength; }
 i32 WndGetHoleDirection() { return gWind.holeDirection; }
 u16 WndIsActive() { return gWind.active; }

@@ -80,6 +80,11 @@ i32 WndGetViewDirection(i32 direction);
 
 void WndGetState(WndState* out);
 void WndSetState(const WndState& state);
+// A recorded swing keeps the wind state it flew in as seven words: seed, goal speed, speed step,
+// countdown, direction, current speed and clock, in that order.
+using WndWords = std::array<u32, 7>;
+WndWords WndStateToWords(const WndState& state);
+WndState WndStateFromWords(const WndWords& words);
 const WndStrength& WndGetStrength();
 i32 WndGetHoleDirection();
 
