@@ -262,8 +262,9 @@ for w in h j; do on "$w"; cue "play: ready hole $first" 1 120; still 4; shot tee
 # the ball goes about as the square of the back swing past a dead start, as measured through this
 # script: the short-approach club some 0.3 (N - 7)^2 metres for N samples (16 samples 25 m, 13
 # 10 m, 11 4.5 m), the putter some ((N - 1.5) / 6.3)^2 (20 samples 8.5 m, 6 half a metre).
-# A ball within the gimme (2 feet, play options' default) is picked up; a ball whose panel offers
-# no continue (water, out of bounds) takes a Mulligan. At most SHOTS strokes a hole (30 by default).
+# A ball within the gimme (2 feet, play options' default) is picked up; a ball in the water is
+# dropped (the panel's drop, then the drop panel's OK); a ball whose panel offers neither continue
+# nor a drop (out of bounds) takes a Mulligan. At most SHOTS strokes a hole (30 by default).
 golfer() { xwd -silent -id "$window" 2>/dev/null | convert xwd:- -crop 640x340+0+70 +repage "$1" 2>/dev/null; }
 carded() { grep -aqx "play: card hole $hole" "${logs[h]}" && grep -aqx "play: card hole $hole" "${logs[j]}"; }
 back_swing() {  # back_swing PLAYER_NUMBER: the back swing's samples for that player's next stroke
@@ -338,6 +339,11 @@ stroke() {
   case "$result" in
     *offered*" 260"*) click 280 191 5; shot "h$hole-shot$s-picked-up" ;;
     *offered*" 262"*) click 306 344 5; shot "h$hole-shot$s-ok" ;;
+    *offered*" 296"*)
+      # In the water: the panel's drop (in pick up's place), and the drop panel's OK (372, 389)
+      # at the first legal point behind (a Mulligan would play the same swing into it again).
+      click 280 191 5; shot "h$hole-shot$s-drop-panel"
+      click 372 389 5; shot "h$hole-shot$s-dropped" ;;
     *) click 283 211 5; shot "h$hole-shot$s-mulligan" ;;
   esac
   for w in h j; do
