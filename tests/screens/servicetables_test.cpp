@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/mainroutine.h"
 #include "core/services.h"
 #include "core/tablecheck.h"
 #include "sim/simservices.h"
@@ -41,6 +42,11 @@ TEST(ServiceTables, TheCheckNamesEveryEmptyEntryByItsPlace) {
 // empty is a filler the link left out or an entry nobody fills, which the program's start
 // would refuse.
 TEST(ServiceTables, EveryEntryOfEveryTableIsFilled) {
+  // A static library gives a program only the objects it names. The program's main names the
+  // main routine, whose object fills the staged shutdown's entry, and so does this test: the
+  // unity build's group brought that object along with its neighbours, a plain build (Release)
+  // links it only by name.
+  EXPECT_GE(GetShutdownStage(), 0);
   std::string missing;
   for (const SvcEmptyEntry& e : SvcEmptyEntries()) missing += std::string(e.table) + " " + std::to_string(e.entry) + "; ";
   EXPECT_EQ(missing, "");
