@@ -252,7 +252,9 @@ i16 GamSaveShotButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   ScrSetCursor(kBusyCursor);
   ScrUpdateScreen();
   WinWaitMilliseconds(static_cast<u16>(SysPaceMs(500)));
+  // The beep says the shot was saved; the button, greyed now, shows it (and that it is saved once).
   GamWriteSavedShot();
+  WinRepaintWindow(hwnd);
   ScrSetCursor(0);
 #ifdef TEEMARK_TEST_BUILD
   // The roads through real input see the click taken here.

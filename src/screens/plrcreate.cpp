@@ -124,6 +124,13 @@ ErrorCode Underlined(WinHandle parent, WindowID wid, u16 x, u16 y, TextID headin
 constexpr u8 kPcNameField = 44;
 constexpr u8 kPcNameText = 32;
 constexpr u8 kPcNameTyped = 3;
+constexpr u8 kPcHintText = 20;
+constexpr const char* kPcNameHintText = "Type the name, then press Return";
+
+void ShowNameHint(bool shown) {
+  PlsSendTo(kPcNameHint, shown ? kWmShow : kWmHide, 0, 0);
+  if (const WinHandle screen = PlsHandle(kPcScreen); screen != 0) WinRepaintWindow(screen);
+}
 
 ErrorCode BuildLeftColumn(WinHandle screen) {
   ErrorCode error = Label(screen, 660, 34, 61, 115, 18, kTxtNameLabel);
@@ -134,6 +141,14 @@ ErrorCode BuildLeftColumn(WinHandle screen) {
   if (error != kErrNone) return error;
   WinSetTextColours(name, kPcNameText, kPcNameField);
   WinSetTextThirdColour(name, kPcNameTyped);
+  // While the name is typed the pointer is hidden and held in the box: the line under it says how
+  // to go on (a newcomer took the buttons round it for broken). Hidden and disabled at rest.
+  WinHandle hint = 0;
+  if (error = PlsMake(screen, kPcNameHint, kTitleClass, kWsHidden, 40, 138, 250, 16, 0, &hint); error != kErrNone) {
+    return error;
+  }
+  if (error = WinSetWindowString(hint, kPcNameHintText, kTxfLeft | kTxfTight); error != kErrNone) return error;
+  WinSetTextColours(hint, kPcHintText, kPcHintText);
   if (error = Label(screen, 664, 34, 89, 76, 19, kTxtGenderLabel); error != kErrNone) return error;
   if (error = Toggle(screen, 74, 666, 110, 89, 70, 19, kTxtGenderMale); error != kErrNone) return error;
   if (error = Toggle(screen, 74, 670, 202, 89, 70, 19, kTxtGenderFemale); error != kErrNone) {
@@ -409,8 +424,11 @@ void ShowKindWindows(bool computer) {
     PlsSendTo(wid, computer ? kWmShow : kWmHide, 1);
     PlsSendTo(wid, computer ? kWmEnable : kWmDisable, 1);
   }
-  // The bag's warning only shows while a fifteenth club is refused.
+  // The bag's warning only shows while a fifteenth club is refused, the name's hint while the
+  // name is typed.
   PlsSendTo(kPcClubWarning, kWmHide);
+  PlsSendTo(kPcNameHint, kWmHide);
+  PlsSendTo(kPcNameHint, kWmDisable);
 }
 
 }  // namespace
@@ -629,6 +647,12 @@ i16 GwpGolferSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 }
 
 i16 GwpPlayerNameEditProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmLeftUp) {
+    const i16 result = GadEditBoxProc(hwnd, msg, wParam, lParam);
+    u16 typing = 0;
+    if (GadGetEditState(&typing) != 0 && typing == hwnd) ShowNameHint(true);
+    return result;
+  }
   if (msg != kWmChar) return GadEditBoxProc(hwnd, msg, wParam, lParam);
   u16 edited = 0;
   GadGetEditState(&edited);
@@ -646,6 +670,7 @@ i16 GwpPlayerNameEditProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   }
   if (!tooLong && key != kKeyEnter && key != kKeyEscape) return 0;
   GadEditBoxProc(hwnd, kWmChar, key == kKeyEscape ? kKeyEscape : kKeyEnter, 0);
+  ShowNameHint(false);
   WinSetTextColour(hwnd, kPcNameText);
   WinGetWindowText(hwnd, text);
   const bool blank = std::all_of(text, text + std::strlen(text), [](char c) { return c == ' '; });

@@ -135,6 +135,8 @@ inline constexpr WindowID kPcAttributesLabel = 6205;
 // The frames under the trial button and the bag's note (a person's only).
 inline constexpr WindowID kPcTrialFrame = 6206;
 inline constexpr WindowID kPcClubNoteFrame = 6207;
+// The line under the name while it is typed: the pointer is held in the box until Return.
+inline constexpr WindowID kPcNameHint = 6208;
 
 // ---- the chat of network play (netscreens/chat.h) ----------------------------------------------
 // The scene keeps its flag from waving under the open chat panel.

@@ -154,6 +154,26 @@ TEST_F(FrontEndRun, EscOnChoosePlayersGoesBackToTheMatchSetUp) {
   EXPECT_TRUE(ShowsBackground(run_.Shot("escaped2.bmp"), "MATCH2.TGA"));
 }
 
+// While a new player's name is typed the pointer is hidden and held in the box until Return:
+// the line under the name says so (amber text in the row between "Plays" and "Golfer") while
+// the name is typed, and is gone before and after.
+TEST_F(FrontEndRun, TheNameBoxSaysHowToGoOnWhileANameIsTyped) {
+  // Player creation names the golfers of golfers.ini.
+  std::filesystem::copy_file(std::string(TEEMARK_DATA_DIR) + "/golfers.ini", run_.start / "golfers.ini");
+  Start(
+      "wait 300\n"
+      "click 130 184\nsettle 30000\nclick 552 403\nsettle 30000\nclick 552 365\nsettle 30000\n"
+      "click 218 288\nsettle 30000\nshot rest.bmp\n"   // a new player
+      "click 220 70\nsettle 30000\nshot typing.bmp\n"  // the name box
+      "text Ann\nkey Return\nsettle 30000\nshot named.bmp\nquit\n");
+  ASSERT_EQ(run_.exitCode, 0) << run_.output;
+  const Screenshot rest = run_.Shot("rest.bmp"), typing = run_.Shot("typing.bmp"), named = run_.Shot("named.bmp");
+  ASSERT_TRUE(rest.Valid() && typing.Valid() && named.Valid()) << run_.output;
+  EXPECT_LT(AmberPixels(rest, 40, 138, 290, 154), 10);
+  EXPECT_GT(AmberPixels(typing, 40, 138, 290, 154), 100);
+  EXPECT_LT(AmberPixels(named, 40, 138, 290, 154), 10);
+}
+
 TEST_F(FrontEndRun, TournamentRoadThroughItsSetUp) {
   Start(
       "wait 300\n"

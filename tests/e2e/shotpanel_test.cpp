@@ -8,6 +8,10 @@
 // tests read beside the screenshots.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
+#include "audiocapture.h"
 #include "shotroads.h"
 
 #ifdef TEEMARK_TEST_BUILD
@@ -106,6 +110,51 @@ TEST_F(ShotPanelRun, ABallInThePondIsReplayedUnderPenaltyOrWithAMulligan) {
   const shots::Screenshot third = run.Shot("third.bmp");
   ASSERT_TRUE(pond.Valid() && third.Valid());
   EXPECT_GT(roads::Differ(pond, third, 215, 250, 425, 360), 10000);
+}
+
+// The power of one frequency in a stretch of samples (Goertzel's recurrence).
+double PowerAt(const std::vector<int16_t>& samples, size_t from, size_t count, double hz) {
+  const double k = 2.0 * std::cos(2.0 * 3.14159265358979 * hz / 44100.0);
+  double s1 = 0.0, s2 = 0.0;
+  for (size_t i = from; i < from + count && i < samples.size(); ++i) {
+    const double s0 = samples[i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+
+// SAVE SHOT writes the shot and says so: its beep (1046 Hz, 200 ms) in the sound output, and the
+// button, greyed, stands on the panel afterwards (a shot is saved once). The beep is found as a
+// 50 ms stretch of the capture where 1046 Hz stands far above its neighbours an octave round it.
+TEST_F(ShotPanelRun, SaveShotBeepsAndItsButtonGreys) {
+  shots::GameRun run;
+  roads::SetUp setUp;
+  roads::Prepare(run, setUp);
+  roads::Script script;
+  script.Place("pin 3").Strike(0.3, 0, 0, "panel.bmp", 90000, roads::kPutter);
+  script.Click(285, 276).Line("moveto 630 470").Line(shots::kSettle).Shot("saved.bmp");
+  auto env = roads::kEnv;
+  env["TEEMARK_AUDIO_CAPTURE"] = run.start / "mix.wav";
+  run.Run(script.Text(), env, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("play: choice 254"), std::string::npos) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/SHOTS/SHOT0001.REC")) << run.output;
+  const shots::Screenshot panel = run.Shot("panel.bmp"), saved = run.Shot("saved.bmp");
+  ASSERT_TRUE(panel.Valid() && saved.Valid()) << run.output;
+  // The button's face (250..318 x 268..286) is stippled now; OK's (274..342 x 334..354) is not.
+  EXPECT_GT(roads::Differ(panel, saved, 252, 270, 316, 284), 200);
+  EXPECT_EQ(roads::Differ(panel, saved, 276, 336, 340, 352), 0);
+
+  const audiotest::Capture mix = audiotest::ReadCapture(run.start / "mix.wav");
+  ASSERT_TRUE(mix.valid) << run.output;
+  bool beep = false;
+  for (size_t at = 0; at + 2205 <= mix.left.size() && !beep; at += 1102) {
+    const double tone = PowerAt(mix.left, at, 2205, 1046.0);
+    beep = tone > 1e12 && tone > 50 * PowerAt(mix.left, at, 2205, 523.0) &&
+           tone > 50 * PowerAt(mix.left, at, 2205, 1569.0);
+  }
+  EXPECT_TRUE(beep) << mix.left.size() << " frames captured";
 }
 
 }  // namespace

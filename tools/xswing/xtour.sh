@@ -2,9 +2,10 @@
 # A new player's tour of the game through real X input, with a screenshot of every screen for a
 # person to look at. The game runs under Xvfb on a display of its own, in a start folder of its
 # own (a copy of the demo data's, with an uncalibrated mouse as on a first start), and xdotool
-# moves, clicks and types as a person would. The game draws its own pointer and reads the
-# mouse's relative movements; its test build tells where its pointer is (TEEMARK_POINTER_TRACE),
-# and every move is made again until the pointer is where it was meant to be. Each step waits
+# moves, clicks and types as a person would. The game draws its own pointer, which follows the
+# display's pointer outside a swing (the swing and the calibration read the mouse's own
+# movements); its test build tells where its pointer is (TEEMARK_POINTER_TRACE), and every move is
+# made again until the pointer is where it was meant to be. Each step waits
 # for what the game shows: the lines its test build prints (an address, a shot's panel, a card,
 # a lesson's step, a network screen) and the window's picture coming to rest.
 #
