@@ -173,8 +173,13 @@ void NscLogRequest(u16 code) {
   std::printf("NETREQ %ld %u\n", os::ClockMs(), static_cast<unsigned>(code));
   std::fflush(stdout);
 }
+void NscLogMessage(u16 text) {
+  std::printf("NETMESSAGE %ld %u\n", os::ClockMs(), static_cast<unsigned>(text));
+  std::fflush(stdout);
+}
 #else
 void NscLogEvent(WindowID, u16, u32) {}
 void NscLogScreen(WindowID) {}
 void NscLogRequest(u16) {}
+void NscLogMessage(u16) {}
 #endif
