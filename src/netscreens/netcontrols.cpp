@@ -175,6 +175,9 @@ void NscLogRequest(u16 code) {
 }
 void NscLogChatLine(u8 colour, const char* name, const char* text) {
   std::printf("NETCHAT %ld %u %s: %s\n", os::ClockMs(), static_cast<unsigned>(colour), name, text);
+}
+void NscLogMessage(u16 text) {
+  std::printf("NETMESSAGE %ld %u\n", os::ClockMs(), static_cast<unsigned>(text));
   std::fflush(stdout);
 }
 #else
@@ -182,4 +185,5 @@ void NscLogEvent(WindowID, u16, u32) {}
 void NscLogScreen(WindowID) {}
 void NscLogRequest(u16) {}
 void NscLogChatLine(u8, const char*, const char*) {}
+void NscLogMessage(u16) {}
 #endif
