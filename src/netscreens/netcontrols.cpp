@@ -175,6 +175,7 @@ void NscLogRequest(u16 code) {
 }
 void NscLogChatLine(u8 colour, const char* name, const char* text) {
   std::printf("NETCHAT %ld %u %s: %s\n", os::ClockMs(), static_cast<unsigned>(colour), name, text);
+  std::fflush(stdout);
 }
 void NscLogMessage(u16 text) {
   std::printf("NETMESSAGE %ld %u\n", os::ClockMs(), static_cast<unsigned>(text));
