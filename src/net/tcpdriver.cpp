@@ -915,7 +915,7 @@ bool IsOwnListener(ws::SOCKET s, const ws::SockAddrIn& peer) {
 ws::SOCKET MakeSocket(const Conn& conn, i32* logonResult) {
   *logonResult = 0;
   if (conn->instance == kTcpLobbyInstance) return TcpMakeLobbySocket(logonResult);
-  const ws::SOCKET s = TcpMakeDirectSocket(conn->target, ws::ntohs(conn->Peer().port));
+  const ws::SOCKET s = TcpMakeDirectSocket(conn->target, ws::NetToHost16(conn->Peer().port));
   if (s != ws::INVALID_SOCKET && IsOwnListener(s, conn->Peer())) {
     // This machine's own listener answered where the host was looked for (the host could not
     // listen on the port, or the address is this machine's): no host is there.
@@ -1052,7 +1052,7 @@ u16 StartOutgoing(const LinkRecord& link) {
     peer.addr = ws::kInaddrNone;
     u16 port = 0;
     if (TcpConnectMode(kTcpDirectInstance, conn->target, &port) != 1) return 4;
-    peer.port = ws::htons(port);
+    peer.port = ws::HostToNet16(port);
     if (std::strcmp(conn->target, kTcpBroadcastTarget) != 0) {
       const u32 address = ws::inet_addr(conn->target);
       if (address != ws::kInaddrNone) peer.addr = address;

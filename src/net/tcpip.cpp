@@ -181,7 +181,7 @@ ws::SOCKET TcpMakeDirectSocket(const char* target, u16 port) {
     const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
     if (s == ws::INVALID_SOCKET) return s;
     address.addr = ws::kInaddrAny;
-    address.port = ws::htons(TcpGetListenPort());
+    address.port = ws::HostToNet16(TcpGetListenPort());
     if (!SetOption(s, ws::kSoBroadcast) || !SetOption(s, ws::kSoKeepAlive) || !SetOption(s, ws::kSoReuseAddr) ||
         ws::bind(s, &address) != 0) {
       ws::closesocket(s);
