@@ -1352,6 +1352,11 @@ u32 TcpOutgoingState() {
 u32 TcpOutgoingAttempts() { return gOutgoingAttempts.load(); }
 u16 TcpListenFailedPort() { return gListenFailedPort.load(); }
 
+u16 TcpEphemeralPort() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gEphemeralListener ? ws::NetToHost16(gEphemeralListener->local.port) : 0;
+}
+
 u16 TcpPortListenerPort() {
   std::lock_guard<std::mutex> guard(gStateLock);
   return gPortListener ? ws::NetToHost16(gPortListener->local.port) : 0;

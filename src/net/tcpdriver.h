@@ -126,7 +126,8 @@ u32 TcpConnectionCount();
 // The outgoing connection's state (0xFFFFFFFF when there is none) and attempts to make it.
 u32 TcpOutgoingState();
 u32 TcpOutgoingAttempts();
-// The port listener's port (host order; 0 when not listening).
+// The listeners' ports (host order; 0 when not listening).
+u16 TcpEphemeralPort();
 u16 TcpPortListenerPort();
 // Threads of the driver still running.
 u32 TcpRunningThreads();
