@@ -604,6 +604,8 @@ void MouSetSwingFlag(u16 flag) {
     PtrFlushMouse();
   }
 }
+void MouAbandonSwing() { gSwingCtl.cancelPressed = true; }
+
 u16 MouGetSwingFlag() { return gSwingCtl.flag; }
 
 u16 MouGetSwingFrame() { return static_cast<u16>(std::max<i16>(gSwingCtl.frame, 0) >> 5); }
@@ -1119,6 +1121,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   gSwingCtl.done = false;
   gSwingCtl.followComplete = false;
   gSwingCtl.escape = false;
+  gSwingCtl.cancelPressed = false;
   gSwingCtl.captureOver = false;
   gSwingCtl.captureHeld = false;
   MouBeginSwingChecks();

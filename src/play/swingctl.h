@@ -67,6 +67,9 @@ void MouServiceSwingTimers();
 // The swing flag word: 1 while a swing runs; setting 0 also flushes the pointer device.
 void MouSetSwingFlag(u16 flag);
 u16 MouGetSwingFlag();
+// Leaves the swing at address as the other button does (a swing under way plays on to its end):
+// the round is ending under it.
+void MouAbandonSwing();
 // 1 when a waiting key was Esc while the swing may be abandoned (no swing done, the player is
 // not computer-driven): the swing is abandoned and *result becomes 3. A waiting key is
 // consumed in any case.

@@ -31,6 +31,7 @@
 #include "play/dropback.h"
 #include "play/perform.h"
 #include "play/savedshots.h"
+#include "play/swingctl.h"
 #include "sim/scoring.h"
 #include "play/player.h"
 #include "screens/clubpanel.h"
@@ -396,7 +397,8 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           // A swing or flight under way still uses the hole and the screen: the round ends once
           // it is over (an order that arrived in the middle of a flight freed the hole's ground
           // under it, a fatal error).
-          if (GamIsFramePacing() != 0) {
+          if (GamIsFramePacing() != 0 || MouGetSwingFlag() != 0) {
+            MouAbandonSwing();
             WinRemoveDelayedMessagesParam(hwnd, kWmNetEvent, wParam);
             WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
             return 0;
@@ -410,7 +412,8 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           NscResumeLobbyScreen();
           return 0;
         case kNetEventSessionClosed: {
-          if (GamIsFramePacing() != 0) {
+          if (GamIsFramePacing() != 0 || MouGetSwingFlag() != 0) {
+            MouAbandonSwing();
             WinRemoveDelayedMessagesParam(hwnd, kWmNetEvent, wParam);
             WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
             return 0;

@@ -426,7 +426,14 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return lines;
   };
-  EXPECT_EQ(addresses(ho), addresses(jo));
+  // The road ends once both have shown the four results: one machine may already be at the
+  // next address the other has not reached, so the addresses both have shown are compared.
+  std::vector<std::string> hostAddresses = addresses(ho), joinerAddresses = addresses(jo);
+  const size_t shown = std::min(hostAddresses.size(), joinerAddresses.size());
+  ASSERT_GE(shown, 4u);
+  hostAddresses.resize(shown);
+  joinerAddresses.resize(shown);
+  EXPECT_EQ(hostAddresses, joinerAddresses);
 }
 
 }  // namespace
