@@ -1365,7 +1365,6 @@ i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
         Fatal(NscCreateLobbyScreen());
         NscShowLobbyScreen();
         GamQuitRound();
-        NscResumeLobbyScreen();
         WinHandle screen = hwnd;
         WinDestroyWindow(&screen);
         return 0;

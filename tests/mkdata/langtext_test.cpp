@@ -25,7 +25,6 @@ struct FormatLine {
 
 constexpr FormatLine kFormatLines[] = {
     {kTxtTournamentWinner, "s"},
-    {kTxtPortTaken, "u"},
     {kTxtTournamentTie, "d"},
     {kTxtRoundWinnerYou, "s"},
     {kTxtTournamentWinnerYou, "s"},
