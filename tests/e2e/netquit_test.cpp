@@ -23,12 +23,18 @@
 #include <vector>
 
 #include "coursemodel.h"
+#include "netpair.h"
 #include "netrun.h"
 #include "screenshot.h"
 #include "shotroads.h"
 #include "support/process.h"
 
 namespace {
+
+using netpair::Lines;
+using netpair::PrepareHostAndJoiner;
+using netpair::SetGlobal;
+using netpair::WithoutOffer;
 
 using shots::NetRun;
 
@@ -48,40 +54,6 @@ constexpr const char* kCardNext = "576 466";
 // The lost-ball panel's drop (248, 181) and the drop panel's OK (300, 380).
 constexpr const char* kLostBallDrop = "280 191";
 constexpr const char* kDropOk = "345 389";
-
-void SetGlobal(const shots::GameRun& run, const std::string& lines) {
-  std::string ini = testsupport::ReadFile(run.start / "GOLFLNK.INI");
-  const size_t begin = ini.find("[GLOBAL]");
-  ASSERT_NE(begin, std::string::npos);
-  const size_t end = ini.find("\n[", begin);
-  ini.replace(begin, end == std::string::npos ? std::string::npos : end + 1 - begin, "[GLOBAL]\n" + lines);
-  testsupport::WriteFile(run.start / "GOLFLNK.INI", ini);
-}
-
-// Both machines' start folders, each with its network trace; the first hosts as "Hoster", the
-// second joins as "Joiner".
-void PrepareHostAndJoiner(NetRun& run) {
-  for (size_t i : {0u, 1u}) {
-    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
-    roads::Prepare(*run.program(i).run, roads::SetUp{});
-  }
-  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
-  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
-}
-
-std::vector<std::string> Lines(const std::string& output, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t at = line.find(start);
-    if (at != std::string::npos) out.push_back(line.substr(at));
-  }
-  return out;
-}
-
-// A result line without the after-shot panel's offer (only the turn owner's buttons are his).
-std::string WithoutOffer(const std::string& line) { return line.substr(0, line.find(" offered")); }
 
 struct ToTheTee {
   std::string host, joiner;

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "netpair.h"
 #include "netrun.h"
 #include "screenshot.h"
 #include "shotroads.h"
@@ -35,39 +36,13 @@
 
 namespace {
 
+using netpair::Lines;
+using netpair::PrepareHostAndJoiner;
+using netpair::SetGlobal;
+using netpair::WithoutOffer;
+
 using shots::GameRun;
 using shots::NetRun;
-
-void SetGlobal(const GameRun& run, const std::string& lines) {
-  std::string ini = testsupport::ReadFile(run.start / "GOLFLNK.INI");
-  const size_t begin = ini.find("[GLOBAL]");
-  ASSERT_NE(begin, std::string::npos);
-  const size_t end = ini.find("\n[", begin);
-  ini.replace(begin, end == std::string::npos ? std::string::npos : end + 1 - begin, "[GLOBAL]\n" + lines);
-  testsupport::WriteFile(run.start / "GOLFLNK.INI", ini);
-}
-
-// Both machines' start folders, each with its network trace; the first hosts as "Hoster", the
-// second joins as "Joiner".
-void PrepareHostAndJoiner(NetRun& run) {
-  for (size_t i : {0u, 1u}) {
-    run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
-    roads::Prepare(*run.program(i).run, roads::SetUp{});
-  }
-  SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
-  SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
-}
-
-std::vector<std::string> Lines(const std::string& output, const std::string& start) {
-  std::vector<std::string> out;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t at = line.find(start);
-    if (at != std::string::npos) out.push_back(line.substr(at));
-  }
-  return out;
-}
 
 // A line without its first words up to and with the program clock's milliseconds
 // ("NETCHAT 1234 75 Hoster: ..." -> "75 Hoster: ...").
@@ -76,10 +51,6 @@ std::string WithoutClock(const std::string& line) {
   const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
   return second == std::string::npos ? line : line.substr(second + 1);
 }
-
-// A result line without the after-shot panel's offer (which differs by design: only the turn
-// owner's buttons are its own to press).
-std::string WithoutOffer(const std::string& line) { return line.substr(0, line.find(" offered")); }
 
 void KeepShots(NetRun& run) {
   const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS");
