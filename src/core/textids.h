@@ -406,6 +406,8 @@
   X(kTxtNetAddRefused, 571) \
   X(kTxtVersionWord, 572) \
   X(kTxtConnectDone, 573) \
+  X(kTxtPlayerLeft, 575) /* a machine of the game was lost */ \
+  X(kTxtPortTaken, 576) /* a host's listen port held by another program; "%u" the port */ \
   X(kTxtServerGone, 577) \
   X(kTxtRetryRead, 578) /* the file layer's read-retry question (mode 6; OK retries) */ \
   X(kTxtTeamSizeHeading, 579) \

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -81,6 +82,8 @@ struct GameClientState {
   WorldPos lastPlayable{};
   bool lastPlayableTold = false;
   u32 lastContact = 0;
+  // A machine of the game was lost (command 221): the game that ends is over for that reason.
+  u16 memberLost = 0;
   u32 nextKeepAlive = 0;
   u16 silenceReported = 0;
   u32 packetsBuilt = 0;
@@ -369,6 +372,7 @@ void ReceiveBroken(const ZampParsedPacket* parsed) {
   std::array<u8, 10> who{};
   ZampGetExact(parsed, ZAMP_ID_SUBJECT, who.data(), 10);
   NETDebugPrint("Connection with %08x broke return to GameRoom\n", ZampGetU32(who.data() + 1));
+  gGameClient.memberLost = 1;
   NETPostEvent(kNetEventGameOver, 0);
   gGameClient.nextHoleWait = 0;
   gGameClient.semaphoreWait = 0;
@@ -671,6 +675,8 @@ u16 GclWaitForSyncFor(u32 ms) {
 }
 
 void GclClearSemaphoreWait() { gGameClient.semaphoreWait = 0; }
+
+u16 GclTakeMemberLost() { return std::exchange(gGameClient.memberLost, static_cast<u16>(0)); }
 
 // ---- the dispatcher --------------------------------------------------------------------------------
 

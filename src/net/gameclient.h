@@ -81,6 +81,10 @@ enum : u16 {
 u32 GclShotPieceCount(u32 total);
 u32 GclShotPieceSize(u32 total);
 
+// 1 once after a machine of the game was reported lost (command 221), which ends the game: the
+// screens tell the player why the game is over.
+u16 GclTakeMemberLost();
+
 // ---- the game server's address ------------------------------------------------------------------
 void NETSetGameServerAddress(u32 dh[2], u16 rest);
 void NETSetGameServerAddress(const NetAddress& address);

@@ -139,11 +139,16 @@ void Broken(const Request& r) {
   if (!Element(r, ZAMP_ID_SUBJECT, &subject)) return;
   NetAddress machine{};
   std::memcpy(machine.data(), subject.data(), 10);
-  // The member of that machine, whatever kind of its address the reporter knew.
-  if (const MemHandle member = LobbyTreeFindChild(Root(), &r.game, &machine); member != 0) {
-    const NetAddress exact = MemberAddress(member);
-    DeleteMember(&Root(), &r.game, &exact);
+  // The member of that machine, whatever kind of its address the reporter knew. A machine that
+  // is no member of this game (one lost from an earlier game, whose last report comes late)
+  // ends nothing: the game's own machines play on.
+  const MemHandle member = LobbyTreeFindChild(Root(), &r.game, &machine);
+  if (member == 0) {
+    NETDebugPrint("Gamesvr : %08lx broke, but plays no part in this game\n", static_cast<unsigned long>(NetAddrH(machine)));
+    return;
   }
+  const NetAddress exact = MemberAddress(member);
+  DeleteMember(&Root(), &r.game, &exact);
   SendToMembers(Root(), 1, &r.game, &machine, kGameBroken, ZAMP_ID_SUBJECT, kClassGameClient,
                 subject.data(), 10);
 }

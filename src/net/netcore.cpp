@@ -15,6 +15,7 @@
 #include "net/forward.h"
 #include "net/lobbyclient.h"
 #include "net/localserver.h"
+#include "net/logonrecord.h"
 #include "net/membertree.h"
 #include "net/netreset.h"
 #include "net/nettrace.h"
@@ -319,6 +320,19 @@ void NETDeferCloseRole(u16 role) {
   gDeferredCount = static_cast<u32>(gDeferred.size());
 }
 
+namespace {
+
+// The machine of `address` is this machine's host: it runs the lobby this machine logged on to,
+// or the game it plays (never this machine itself).
+bool IsHost(const NetAddress& address) {
+  if (NetAddrIsEveryMachine(address) || NETIsOwnAddress(address) != 0) return false;
+  const NetAddress lobbyServer = *NETGetLobbyServerAddr();
+  if (!NetAddrIsEveryMachine(lobbyServer) && NetAddrSameMachine(lobbyServer, address)) return true;
+  return NETIsGameActive() != 0 && NetAddrSameMachine(*NETGetGameServerAddress(), address);
+}
+
+}  // namespace
+
 void NETPostPeerLost(const NetAddress& address) {
   os::MutexLock hold(DeferLock());
   // However many failures a flood causes, one report per machine waits at a time.
@@ -352,6 +366,9 @@ u16 NETRunDeferred() {
         if (NETIsRoleRunning(kRoleLobbyServer) != 0 && LobbyServerHasMember(d.address) != 0) {
           NETSendConnectionBroken(d.address.data());
         }
+      } else if (WinWindowIDExists(kNetEventWindow) != 0 && IsHost(d.address)) {
+        NETDebugPrint("netcore : %08lx, the host, is lost\n", static_cast<unsigned long>(NetAddrH(d.address)));
+        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, kNetEventHostLost, 0);
       } else if (WinWindowIDExists(kNetEventWindow) != 0) {
         MemHandle block = 0;
         u8* bytes = nullptr;

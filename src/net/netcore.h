@@ -27,6 +27,9 @@ enum : u16 {
   kNetEventTurnElsewhere = 24,
   kNetEventTurnHere = 25,
   kNetEventSessionClosed = 29,
+  // This machine's host (the machine of its lobby server, or of its game's server) is lost: the
+  // session cannot go on. Posted in place of code 16 for that machine.
+  kNetEventHostLost = 41,
 };
 
 // ---- polling and events --------------------------------------------------------------------------

@@ -128,6 +128,10 @@ Conn gEphemeralListener;
 Conn gPortListener;
 Conn gOutgoing;
 std::atomic<u32> gOutgoingAttempts{0};
+// The listen port a host's last open could not listen on (0: it could).
+std::atomic<u16> gListenFailedPort{0};
+// MakeSocket's result for a connection that reached this machine's own listener.
+constexpr i32 kTcpReachedSelf = -1;
 std::atomic<u32> gSilentClosed{0};
 std::atomic<u32> gEvicted{0};
 
@@ -709,11 +713,23 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
   if (!PassReceivedPacket(bytes, length)) NETDebugPrint("ReadThread : memory allocation failure!\n");
 }
 
+// A TCP connection other than `except` still joins this machine to the machine of `address`.
+bool StillConnected(const NetAddress& address, const Conn& except) {
+  std::lock_guard<std::mutex> guard(gRegistryLock);
+  for (const auto& [id, conn] : gRegistry) {
+    if (conn == except || conn->socket.load() == ws::INVALID_SOCKET) continue;
+    const u32 state = conn->state.load();
+    if (state != kTcpStateOutgoing && state != kTcpStateAccepted && state != kTcpStateConnecting) continue;
+    if (NetAddrSameMachine(conn->Address(), address)) return true;
+  }
+  return false;
+}
+
 // The end of a TCP connection: its peer closed it, or a read failed.
 void ConnectionEnded(const Conn& conn, bool failed) {
+  const NetAddress address = conn->Address();
   if (conn->state == kTcpStateAccepted) {
     if (failed) CountFailure(conn);
-    const NetAddress address = conn->Address();
     const u16 port = conn->Peer().port;
     if (!NetAddrIsEveryMachine(address)) TcpDropEntriesByPort(address, port);
     DropConn(conn);
@@ -722,6 +738,16 @@ void ConnectionEnded(const Conn& conn, bool failed) {
     conn->CloseSocket();
     conn->state = kTcpStateKnown;
     if (failed) CountFailure(conn);
+  }
+  // A machine whose last connection ended (its program ended, or the machine went away) is
+  // reported lost at once, so that a game or a lobby that needs it hears of it now rather than
+  // when something is next sent there, or when its silence runs out a minute later. The
+  // connection is marked ended above before the others are looked at: of two connections of
+  // the machine that end at once, the one that ends last always sees the other ended.
+  if (conn->announced && !NetAddrIsEveryMachine(address) && !NETIsOwnAddress(address) &&
+      !StillConnected(address, conn)) {
+    NETDebugPrint("Tcpip : the last connection with %08lx ended\n", static_cast<unsigned long>(NetAddrH(address)));
+    PostPeerLost(address);
   }
 }
 
@@ -868,11 +894,37 @@ bool StartListener(u16 port, bool portListener, u32 instance, Conn* out) {
 
 // ---- the outgoing connection ---------------------------------------------------------------------------
 
+// A connection just made to `peer` reached this machine's own port listener: the listener
+// takes that port at the peer's address, or on every address while the connection's own end
+// lies at the peer's address (a connection from this machine to itself).
+bool IsOwnListener(ws::SOCKET s, const ws::SockAddrIn& peer) {
+  ws::SockAddrIn listening{};
+  {
+    std::lock_guard<std::mutex> guard(gStateLock);
+    if (!gPortListener) return false;
+    listening = gPortListener->local;
+  }
+  if (listening.port != peer.port) return false;
+  if (listening.addr == peer.addr) return true;
+  if (listening.addr != ws::kInaddrAny) return false;
+  ws::SockAddrIn local{};
+  return ws::getsockname(s, &local) == 0 && local.addr == peer.addr;
+}
+
 // The socket the outgoing record connects with, or INVALID_SOCKET; *logonResult for instance 5.
 ws::SOCKET MakeSocket(const Conn& conn, i32* logonResult) {
   *logonResult = 0;
   if (conn->instance == kTcpLobbyInstance) return TcpMakeLobbySocket(logonResult);
-  return TcpMakeDirectSocket(conn->target);
+  const ws::SOCKET s = TcpMakeDirectSocket(conn->target, ws::NetToHost16(conn->Peer().port));
+  if (s != ws::INVALID_SOCKET && IsOwnListener(s, conn->Peer())) {
+    // This machine's own listener answered where the host was looked for (the host could not
+    // listen on the port, or the address is this machine's): no host is there.
+    NETDebugPrint("Tcpip : the connection reached this machine's own listener\n");
+    ws::closesocket(s);
+    *logonResult = kTcpReachedSelf;
+    return ws::INVALID_SOCKET;
+  }
+  return s;
 }
 
 void ActiveThread(const Conn& conn) {
@@ -892,6 +944,11 @@ void ActiveThread(const Conn& conn) {
       // The lobby server answered and refused: trying again changes nothing.
       NETDebugPrint("Connect fails 2 Last error %d\n", logonResult);
       PostNotConnected(0, static_cast<u32>(logonResult));
+      return;
+    }
+    if (logonResult == kTcpReachedSelf) {
+      // Nothing but this machine answers there, now or on the next try.
+      PostNotConnected(0, 0);
       return;
     }
     if (timedOut) {
@@ -993,7 +1050,9 @@ u16 StartOutgoing(const LinkRecord& link) {
   } else if (link.instance == kTcpDirectInstance) {
     NscSetTcpLinkKind(3);
     peer.addr = ws::kInaddrNone;
-    if (TcpConnectMode(kTcpDirectInstance, conn->target) != 1) return 4;
+    u16 port = 0;
+    if (TcpConnectMode(kTcpDirectInstance, conn->target, &port) != 1) return 4;
+    peer.port = ws::HostToNet16(port);
     if (std::strcmp(conn->target, kTcpBroadcastTarget) != 0) {
       const u32 address = ws::inet_addr(conn->target);
       if (address != ws::kInaddrNone) peer.addr = address;
@@ -1066,8 +1125,25 @@ u16 TCPIPInitialise(LinkRecord* link, u16 role, u16 index) {
   } else if (role == kRoleLobbyClient) {
     if (!gListenStarted) {
       Conn ephemeral, port;
+      const u16 listenPort = TcpGetListenPort();
       StartListener(0, false, link->instance, &ephemeral);
-      StartListener(TcpGetListenPort(), true, link->instance, &port);
+      const bool listening = StartListener(listenPort, true, link->instance, &port);
+      if (!listening && link->instance == kTcpDirectInstance && TcpIsHosting()) {
+        // A host is found at its listen port alone: another program holds it, so nobody
+        // could join. The open fails at once, and the screens say why.
+        NETDebugPrint("Tcpip : port %u is taken: this machine cannot host\n", listenPort);
+        gListenFailedPort = listenPort;
+        // The host's attempt is under way, without the connect message (as its connect mode
+        // would have made it), so that the connection screen takes the result.
+        NscSetNetStage(2);
+        if (ephemeral) ephemeral->Shut();
+        if (port) port->Shut();
+        bool anyOpen = false;
+        for (const auto& open : gRoleOpen) anyOpen = anyOpen || open.load() != 0;
+        if (!anyOpen) StopDriver();
+        return 4;
+      }
+      gListenFailedPort = 0;
       std::lock_guard<std::mutex> guard(gStateLock);
       gEphemeralListener = ephemeral;
       gPortListener = port;
@@ -1274,6 +1350,12 @@ u32 TcpOutgoingState() {
 }
 
 u32 TcpOutgoingAttempts() { return gOutgoingAttempts.load(); }
+u16 TcpListenFailedPort() { return gListenFailedPort.load(); }
+
+u16 TcpEphemeralPort() {
+  std::lock_guard<std::mutex> guard(gStateLock);
+  return gEphemeralListener ? ws::NetToHost16(gEphemeralListener->local.port) : 0;
+}
 
 u16 TcpPortListenerPort() {
   std::lock_guard<std::mutex> guard(gStateLock);
@@ -1311,6 +1393,7 @@ void TcpDriverReset() {
   gOwnUdpTarget = {};
   gOutgoing.reset();
   gOutgoingAttempts = 0;
+  gListenFailedPort = 0;
   gSilentClosed = 0;
   gEvicted = 0;
   gMachineRefusals = 0;

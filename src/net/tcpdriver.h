@@ -5,7 +5,9 @@
 // calls those and never touches a socket. The driver owns every socket of the game:
 //
 //   - two listeners (an ephemeral port and the listen port, 2914 by default), each with an
-//     accept thread, made when the lobby-client role first opens;
+//     accept thread, made when the lobby-client role first opens; a host that cannot listen on
+//     the listen port (another program holds it) fails that open at once, since nobody could
+//     join it, while a joiner goes on without it;
 //   - one outgoing connection per driver start (the active thread): on the direct link a TCP
 //     connection to the chosen partner, or, for a host or a broadcast, the UDP socket bound to
 //     the listen port; on the lobby-server link the socket the remote logon hands over;
@@ -32,8 +34,9 @@
 // Three failures in a row report the peer lost (message 576 code 16 to the network message
 // window, with its address) and drop its entries; the first two report code 18. A success
 // clears the count. The window also hears code 17 when the outgoing connection could not be
-// made within 60 s (tried once a second; the tries end when the driver stops), and code 19 for
-// a peer the lobby server named once it is connected.
+// made within 60 s (tried once a second; the tries end when the driver stops), or at once when
+// the connection reached this machine's own listener (no host answers there but itself), and
+// code 19 for a peer the lobby server named once it is connected.
 //
 // Every period is measured with os::GetTickCount and waited in slices of at most 100 ms, so
 // tests run them on the test clock. The driver stops (threads joined, sockets closed) when its
@@ -106,6 +109,9 @@ NetAddress TcpLastPeerAddress();
 // 1 when that machine is the one at the other end of this machine's own outgoing connection (the
 // link it made to reach its lobby); 0 for the empty address.
 u16 TcpIsOutgoingPeer(const NetAddress& address);
+// The listen port that the last open of the lobby-client role by a host could not listen on
+// (another program holds it; the open then failed), 0 when it listened.
+u16 TcpListenFailedPort();
 // Removes the entries of that machine whose connection is a UDP one.
 void TcpDropUdpEntries(const NetAddress& address);
 // Removes the entries of that machine whose connection has that peer port (network order).
@@ -120,7 +126,8 @@ u32 TcpConnectionCount();
 // The outgoing connection's state (0xFFFFFFFF when there is none) and attempts to make it.
 u32 TcpOutgoingState();
 u32 TcpOutgoingAttempts();
-// The port listener's port (host order; 0 when not listening).
+// The listeners' ports (host order; 0 when not listening).
+u16 TcpEphemeralPort();
 u16 TcpPortListenerPort();
 // Threads of the driver still running.
 u32 TcpRunningThreads();

@@ -105,11 +105,17 @@ const char* TcpGetServerAddr() { return settings.serverAddr; }
 u32 TcpGetRemoteAddressCount() { return settings.remoteCount; }
 const char* TcpGetRemoteAddress(u32 index) { return index < settings.remoteCount ? settings.remote[index] : ""; }
 
-u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]) {
+bool TcpIsHosting() {
+  char value[kIniValueSize];
+  return IniGetString(kLinkFile, "GLOBAL", "HostingGame", value) && std::strcmp(value, "YES") == 0;
+}
+
+u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize], u16* port) {
   target[0] = 0;
+  if (port != nullptr) *port = TcpGetListenPort();
   if (instance != kTcpDirectInstance) return 0;
   char value[kIniValueSize];
-  if (IniGetString(kLinkFile, "GLOBAL", "HostingGame", value) && std::strcmp(value, "YES") == 0) {
+  if (TcpIsHosting()) {
     // A host waits for the others on the broadcast socket and never connects.
     std::snprintf(target, kTcpTargetSize, "%s", kTcpBroadcastTarget);
     NscSetNetStage(2);
@@ -126,6 +132,8 @@ u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]) {
       char host[64];
       LbkEntryHost(entry, host);
       std::snprintf(target, kTcpTargetSize, "%s", host[0] ? host : ws::inet_ntoa(LbkEntryAddress(entry)));
+      // The partner is reached at the port its entry names (an entry without one: the standard).
+      if (port != nullptr) *port = LbkEntryPort(entry) != 0 ? LbkEntryPort(entry) : kTcpDefaultPort;
     }
   } else if (mode == 1) {
     std::snprintf(target, kTcpTargetSize, "%s", kTcpBroadcastTarget);
@@ -166,14 +174,14 @@ ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound) {
   return s;
 }
 
-ws::SOCKET TcpMakeDirectSocket(const char* target) {
-  const u16 port = TcpGetListenPort();
+ws::SOCKET TcpMakeDirectSocket(const char* target, u16 port) {
   ws::SockAddrIn address;
-  address.port = ws::HostToNet16(port);
+  address.port = ws::HostToNet16(port != 0 ? port : TcpGetListenPort());
   if (std::strcmp(target, kTcpBroadcastTarget) == 0) {
     const ws::SOCKET s = ws::socket(ws::kAfInet, ws::kSockDgram, 0);
     if (s == ws::INVALID_SOCKET) return s;
     address.addr = ws::kInaddrAny;
+    address.port = ws::HostToNet16(TcpGetListenPort());
     if (!SetOption(s, ws::kSoBroadcast) || !SetOption(s, ws::kSoKeepAlive) || !SetOption(s, ws::kSoReuseAddr) ||
         ws::bind(s, &address) != 0) {
       ws::closesocket(s);

@@ -39,19 +39,24 @@ const char* TcpGetServerAddr();
 u32 TcpGetRemoteAddressCount();
 const char* TcpGetRemoteAddress(u32 index);
 
+// GOLFLNK.INI [GLOBAL] HostingGame is exactly "YES": this machine hosts on the direct link.
+bool TcpIsHosting();
+
 // Where the direct link connects: "255.255.255.255" for the broadcast socket, else a host text
-// or dotted address (at most 63 characters) in `target`. 1 to go on, 0 when the player
-// cancelled the address prompt.
-u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize]);
+// or dotted address (at most 63 characters) in `target`, and in *port (when given) the port to
+// connect to there: the chosen link-book entry's (2914 when the entry holds none) in the
+// link-book mode, the listen port otherwise. 1 to go on, 0 when the player cancelled the address
+// prompt.
+u16 TcpConnectMode(u16 instance, char (&target)[kTcpTargetSize], u16* port = nullptr);
 
 // A listening TCP socket (SO_REUSEADDR, SO_KEEPALIVE) bound to INADDR_ANY and `port` (0: the
 // system picks), backlog 20; `bound` gets the address it was bound to. INVALID_SOCKET on failure.
 ws::SOCKET TcpMakeListener(u16 port, ws::SockAddrIn* bound);
 // The direct link's outgoing socket for `target`: a TCP connection to the target (a dotted
-// address or a host name) at the listen port, or, for "255.255.255.255", the UDP broadcast socket
-// (SO_BROADCAST, SO_KEEPALIVE, SO_REUSEADDR) bound to INADDR_ANY and the listen port, which never
-// connects. INVALID_SOCKET when the target cannot be resolved or reached.
-ws::SOCKET TcpMakeDirectSocket(const char* target);
+// address or a host name) at `port` (0: the listen port), or, for "255.255.255.255", the UDP
+// broadcast socket (SO_BROADCAST, SO_KEEPALIVE, SO_REUSEADDR) bound to INADDR_ANY and the listen
+// port, which never connects. INVALID_SOCKET when the target cannot be resolved or reached.
+ws::SOCKET TcpMakeDirectSocket(const char* target, u16 port = 0);
 
 // The lobby-server link's connection: the default server entry of the link book (kind 0) logs
 // on to SERVERADDR at the listen port; the logged-on socket, or INVALID_SOCKET with the logon's

@@ -749,6 +749,13 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
   }
 }
 
+void NscResumeLobbyScreen() {
+  const WinHandle lobby = Lobby();
+  if (lobby == 0) return;
+  WinSendMessage(lobby, kWmCommand, kLobbyCmdRefresh, 0);
+  NscStartLiveIndicator();
+}
+
 void NscRequestJoinGame(const NetAddress& address) {
   const WinHandle lobby = Lobby();
   if (lobby == 0) return;

@@ -54,6 +54,9 @@ void NscRegisterListLineClasses();
 ErrorCode NscCreateLobbyScreen();
 // Hands over to the screen and starts its refresh.
 void NscShowLobbyScreen();
+// Starts the screen's refresh and the live lamp's frames again, after a round that was quit
+// beneath the screen took every delayed message with it (the game's screens going back to it).
+void NscResumeLobbyScreen();
 i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // The requests.

@@ -177,9 +177,14 @@ void NscLogChatLine(u8 colour, const char* name, const char* text) {
   std::printf("NETCHAT %ld %u %s: %s\n", os::ClockMs(), static_cast<unsigned>(colour), name, text);
   std::fflush(stdout);
 }
+void NscLogMessage(u16 text) {
+  std::printf("NETMESSAGE %ld %u\n", os::ClockMs(), static_cast<unsigned>(text));
+  std::fflush(stdout);
+}
 #else
 void NscLogEvent(WindowID, u16, u32) {}
 void NscLogScreen(WindowID) {}
 void NscLogRequest(u16) {}
 void NscLogChatLine(u8, const char*, const char*) {}
+void NscLogMessage(u16) {}
 #endif

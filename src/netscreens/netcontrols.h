@@ -56,12 +56,14 @@ void NscHandOverTo(WindowID screen);
 // The test build's cues for the whole-program tests, one line each on standard output:
 // "NETLOG <ms> <wid> <code> <lParam>" for a network event a network screen hears, "NETSCREEN
 // <ms> <wid>" when a network screen or the address prompt comes up, "NETREQ <ms> <code>" for a
-// request window 3992 takes, "NETCHAT <ms> <name colour> <name>: <text>" for a chat line shown.
+// request window 3992 takes, "NETCHAT <ms> <name colour> <name>: <text>" for a chat line shown,
+// "NETMESSAGE <ms> <text id>" when a network result or notice is put in front of the player.
 // Other builds print nothing.
 void NscLogEvent(WindowID wid, u16 code, u32 lParam);
 void NscLogChatLine(u8 colour, const char* name, const char* text);
 void NscLogScreen(WindowID wid);
 void NscLogRequest(u16 code);
+void NscLogMessage(u16 text);
 // A window of the id, or 0 when there is none.
 WinHandle NscWindow(WindowID wid);
 // Whether a window of the id exists.

@@ -1,6 +1,7 @@
 // The network message windows; see netmsgwin.h.
 #include "netscreens/netmsgwin.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/automsg.h"
@@ -18,6 +19,7 @@
 #include "net/netstage.h"
 #include "net/nettrace.h"
 #include "net/router.h"
+#include "net/tcpdriver.h"
 #include "netscreens/chat.h"
 #include "netscreens/connect.h"
 #include "netscreens/liveicon.h"
@@ -45,6 +47,16 @@ constexpr u16 kEndReasonResigned = 8;
 // this long, rather than keep the player on a game nobody plays any more.
 constexpr u16 kNetEventLeftBehind = kNmwEventLeftBehind;
 constexpr u32 kRejoinAnswerMs = 8000;
+// The player whose host was lost is told once the connection screen has come (a play screen
+// whose flight is still on screen goes a little later): looked for at this period, at most
+// kTellHostLostTries times.
+constexpr u16 kNetEventTellHostLost = kNmwEventTellHostLost;
+constexpr u32 kTellHostLostMs = 250;
+constexpr u32 kTellHostLostTries = 120;
+constexpr WindowID kLobbyScreen = kLobbyScreenId;
+// The same for a player whose game ended because another machine of it was lost: told in the
+// lobby it goes back to.
+constexpr u16 kNetEventTellPlayerLeft = kNmwEventTellPlayerLeft;
 bool OnAGameScreen() {
   switch (ScreenGetCurrentID()) {
     case kPsScreen: case kScdScreen: case kSelScreen: case kGscMatchScreen: case kPoScreen: case kGscCourseSelect:
@@ -88,9 +100,65 @@ bool Hosting() {
   return IniGetString("GOLFLNK.INI", "GLOBAL", "HostingGame", value) == 1 && std::strcmp(value, "YES") == 0;
 }
 
+// The connection result of a host that could not listen (kind kNmwResultPortTaken, the port),
+// or 0 when the open failed for another reason.
+MemHandle PortTakenBlock() {
+  const u32 port = TcpListenFailedPort();
+  if (port == 0) return 0;
+  MemHandle block = 0;
+  u8* bytes = nullptr;
+  if (MemAllocateMemory(8, &block, &bytes, MID_TCPIPC, 0) != kErrNone) return 0;
+  const u32 kind = kNmwResultPortTaken;
+  std::memcpy(bytes, &kind, 4);
+  std::memcpy(bytes + 4, &port, 4);
+  return block;
+}
+
 u16 OpenLobbyClient() {
   const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
   return link != nullptr ? NETOpenRole(link, kRoleLobbyClient) : static_cast<u16>(kNetFailed);
+}
+
+// This machine's host went away (its program ended, or its machine is gone): whatever this
+// machine was doing on the host's lobby or game cannot go on. The game ends here (its waits end
+// with the game client), the current screen gives way to the connection screen (the play screen
+// quits its round on the way, as when the session closes), and the player is told there.
+void HostLost(WinHandle self) {
+  NETDebugPrint("%s : the host is lost: back to the connection screen\n", "netmsgwin");
+  WinRemoveDelayedMessagesParam(self, kWmNetEvent, kNetEventLeftBehind);
+  NETSetSendWinMsgs(0);
+  NETApplySendWinMsgs();
+  if (NETIsRoleRunning(kRoleGameClient)) NETCloseRole(kRoleGameClient);
+  if (NETIsRoleRunning(kRoleGameServer)) GameServerClose();
+  NscSetControlState(kNscControlsOn);
+  const WindowID screen = ScreenGetCurrentID();
+  if (screen == kPsScreen && WinWindowIDExists(kPsScreen) != 0) {
+    WinSendMessageToWindowID(kPsScreen, kWmNetEvent, kNetEventSessionClosed, 0);
+  } else if (screen != kConnectionScreenId) {
+    NmwCloseEditBox();
+    WinCloseMessageDialog();
+    if (const ErrorCode error = CnxCreateConnectionScreen(); error != kErrNone) ErrFatalError(error);
+    CnxShowConnectionScreen();
+    CnxCloseNetworkSession();
+    if (screen != 0 && WinWindowIDExists(screen) != 0) {
+      WinHandle old = WinGetWinHandleFromWindowID(screen);
+      WinDestroyWindow(&old);
+    }
+  } else {
+    CnxCloseNetworkSession();
+  }
+  WinRemoveDelayedMessagesParam(self, kWmNetEvent, kNetEventTellHostLost);
+  WinPostDelayedMessage(0, self, kWmNetEvent, kNetEventTellHostLost, 0);
+  WinRepaintAll();
+}
+
+// A host's lobby server runs whenever its lobby client does: its own hail logs this machine on
+// over the INTERNAL link, and the joiners' hails are answered the same way. Without it the first
+// machine on a network could never log on, nor a host back from a game take the next joiner.
+void OpenHostsLobbyServer() {
+  if (!Hosting() || NETIsRoleRunning(kRoleLobbyServer) != 0) return;
+  const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
+  if (link != nullptr) NETOpenRole(link, kRoleLobbyServer);
 }
 
 // ---- 3990: the network's events ----------------------------------------------------------------
@@ -127,16 +195,47 @@ i16 Event(WinHandle self, u16 code, u32 lParam) {
       return answer;
     }
     case kNetEventGameOver:
+      if (GclTakeMemberLost() != 0) {
+        // A machine of the game was lost: the player hears why, once back in the lobby.
+        WinRemoveDelayedMessagesParam(self, kWmNetEvent, kNetEventTellPlayerLeft);
+        WinPostDelayedMessage(kTellHostLostMs, self, kWmNetEvent, kNetEventTellPlayerLeft, 0);
+      }
       NETSetSendWinMsgs(0);
       NETApplySendWinMsgs();
       NETSetExtAddrMatches(0);
       OpenLobbyClient();
+      // A host's lobby server closed when its game started: its lobby is served again, so that
+      // its own lobby client logs on there and lists it, and the next joiner's hail is answered.
+      OpenHostsLobbyServer();
       if (NETIsRoleRunning(kRoleGameClient)) NETCloseRole(kRoleGameClient);
       if (NETIsRoleRunning(kRoleGameServer)) GameServerClose();
       NscSetControlState(kNscControlsOn);
-      NmwRejoinLobby();
+      // A joiner asks its host's lobby to take it back. A host serving its lobby again logs on
+      // there by its own hail, whose answer takes it back (a join of its own would be its
+      // leaving that lobby, which closes it).
+      if (NETIsRoleRunning(kRoleLobbyServer) == 0) NmwRejoinLobby();
       WinRemoveDelayedMessagesParam(self, kWmNetEvent, kNetEventLeftBehind);
       WinPostDelayedMessage(kRejoinAnswerMs, self, kWmNetEvent, kNetEventLeftBehind, 0);
+      return 0;
+    case kNetEventHostLost:
+      HostLost(self);
+      return 0;
+    case kNetEventTellHostLost:
+      // The server is gone (the way back to the connection screen is its button's).
+      if (ScreenGetCurrentID() == kConnectionScreenId || lParam >= kTellHostLostTries) {
+        NmwShowConnectionResult(1, 4);
+      } else {
+        WinPostDelayedMessage(kTellHostLostMs, self, kWmNetEvent, kNetEventTellHostLost, lParam + 1);
+      }
+      return 0;
+    case kNetEventTellPlayerLeft:
+      if (ScreenGetCurrentID() == kLobbyScreen || lParam >= kTellHostLostTries) {
+        NmwCloseEditBox();
+        WinCreateMessageDialog(WinGetCurrentScreenWindow(), 4, WinGetTextFromID(kTxtPlayerLeft));
+        NscLogMessage(kTxtPlayerLeft);
+      } else {
+        WinPostDelayedMessage(kTellHostLostMs, self, kWmNetEvent, kNetEventTellPlayerLeft, lParam + 1);
+      }
       return 0;
     case kNetEventLeftBehind:
       if (NETIsGameActive() == 0 && OnAGameScreen()) {
@@ -162,14 +261,11 @@ i16 Request(u16 code, u32 lParam) {
     case kNetRequestOpenLobbyClient:
       if (OpenLobbyClient() != kNetOk) {
         if (WinWindowIDExists(kNetMsgWindow) != 0) {
-          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, kNetEventConnectionResult, 0);
+          // A host whose listen port another program holds is told so (a result block).
+          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, kNetEventConnectionResult, PortTakenBlock());
         }
-      } else if (Hosting()) {
-        // A host's lobby server runs from the start: its own hail logs this machine on over the
-        // INTERNAL link, and the joiners' hails are answered the same way. Without it the first
-        // machine on a network could never log on.
-        const LinkRecord* link = NETGetLinkRecord(NETGetCurrentLink());
-        if (link != nullptr) NETOpenRole(link, kRoleLobbyServer);
+      } else {
+        OpenHostsLobbyServer();
       }
       break;
     case kNetRequestGiveUp:
@@ -314,6 +410,7 @@ i16 NmwReconnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
 
 NmwConnectionResult NmwConnectionResultFor(u32 kind, u32 code) {
   if (kind == 0) return {code == 216 ? kTxtConnectRefused : kTxtConnectFailed, 4, 0};
+  if (kind == kNmwResultPortTaken) return {kTxtPortTaken, 4, 0};
   if (code == 1) return {kTxtConnectDone, 4, 0};
   if (code == 4) return {kTxtServerGone, 8, kNmwReconnectClass};
   return {kTxtConnectTimedOut, 4, 0};
@@ -330,7 +427,14 @@ void NmwCloseEditBox() {
 void NmwShowConnectionResult(u32 kind, u32 code) {
   NmwCloseEditBox();
   const NmwConnectionResult result = NmwConnectionResultFor(kind, code);
-  WinCreateMessageDialog(WinGetCurrentScreenWindow(), result.mode, WinGetTextFromID(result.text), result.buttonClass);
+  char text[512];
+  if (kind == kNmwResultPortTaken) {
+    std::snprintf(text, sizeof text, WinGetTextFromID(result.text), static_cast<unsigned>(code));
+  } else {
+    std::snprintf(text, sizeof text, "%s", WinGetTextFromID(result.text));
+  }
+  WinCreateMessageDialog(WinGetCurrentScreenWindow(), result.mode, text, result.buttonClass);
+  NscLogMessage(result.text);
 }
 
 i32 NmwReturnToLobby(WinHandle window) {

@@ -29,6 +29,12 @@ inline constexpr u16 kNetRequestClass = kWcNetRequest;
 // Window 3990's own event, posted by a game that is over: a game screen still current when it
 // comes (the lobby never answered the rejoin) goes back to the lobby by itself.
 inline constexpr u16 kNmwEventLeftBehind = 40;
+// Window 3990's own event, posted when this machine's host was lost: the player is told once the
+// connection screen is current (lParam counts the looks).
+inline constexpr u16 kNmwEventTellHostLost = 42;
+// Window 3990's own event, posted when a game ended because a machine of it was lost: the player
+// is told once the lobby is current (lParam counts the looks).
+inline constexpr u16 kNmwEventTellPlayerLeft = 43;
 
 // Makes 3990 and then 3992 unless 3990 exists: the first creation error, else 0.
 ErrorCode NscCreateNetMsgWindows();
@@ -44,8 +50,10 @@ i16 NmwContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
 i16 NmwReconnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);
 
 // The text, mode and extra button class of a connection result (kind, code): kind 0 is a refusal
-// (216) or another failure of the link; any other kind a failure of the connection, whose code 4
-// (the server went away) offers the way back to the connection screen.
+// (216) or another failure of the link; kind kNmwResultPortTaken a host that cannot listen
+// (code: the port, which the text names); any other kind a failure of the connection, whose
+// code 4 (the server went away) offers the way back to the connection screen.
+inline constexpr u32 kNmwResultPortTaken = 2;
 struct NmwConnectionResult {
   u16 text;
   u16 mode;

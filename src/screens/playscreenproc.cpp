@@ -407,6 +407,9 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
           NscShowLobbyScreen();
           GamQuitRound();
+          // Quitting the round took the lobby's list cycle and the live lamp's frames with the
+          // round's own delayed messages: they start again.
+          NscResumeLobbyScreen();
           return 0;
         case kNetEventSessionClosed: {
           if (GamIsFramePacing() != 0 || MouGetSwingFlag() != 0) {

@@ -1364,9 +1364,10 @@ i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
         WinSendMessageToWindowID(kChatPanel, kWmCommand, 1, 16);
         Fatal(NscCreateLobbyScreen());
         NscShowLobbyScreen();
+        // Quitting the round takes this card down with it; its handle may already belong to a
+        // window of the lobby's, so nothing is sent to it from here on.
         GamQuitRound();
-        WinHandle screen = hwnd;
-        WinDestroyWindow(&screen);
+        NscResumeLobbyScreen();
         return 0;
       }
       break;

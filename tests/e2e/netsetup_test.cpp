@@ -126,8 +126,8 @@ TEST(NetSetupScreen, WithoutDescriptionFilesTheProgramEndsThroughTheErrorReport)
 }
 
 // Two programs side by side: the joiner sets the direct link to its address book, adds an entry
-// for the host's address, makes it the default, leaves, and connects: no prompt asks for an
-// address, and it reaches the host's lobby.
+// for the host's address (at the port the host listens on, the tests' own), makes it the
+// default, leaves, and connects: no prompt asks for an address, and it reaches the host's lobby.
 TEST(NetSetupScreen, TwoProgramsAJoinerConnectsThroughItsAddressBook) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::NetRun run;
@@ -138,6 +138,8 @@ TEST(NetSetupScreen, TwoProgramsAJoinerConnectsThroughItsAddressBook) {
   const std::string joiner = "click 140 262\nuntil shown 30000\nuntil hostup 60000\nclick 560 70\nuntil setup 30000\n"
                              "click 245 273\nclick 565 381\nuntil editor 30000\nclick 398 134\ntext host\nkey Return\n"
                              "click 398 172\nkey End\n" + rubOut + "text " + run.program(0).address() +
+                             "\nkey Return\nclick 398 191\nkey End\n" + rubOut + rubOut + "text " +
+                             std::to_string(testsupport::LoopbackGamePort()) +
                              "\nkey Return\nclick 280 226\nclick 150 338\nshot book.bmp\nclick 573 468\n"
                              "until back 30000\nclick 265 408\nuntil joined 60000\nshot joined.bmp\nquit\n";
   run.AddProgram(2, joiner);
@@ -164,6 +166,50 @@ TEST(NetSetupScreen, TwoProgramsAJoinerConnectsThroughItsAddressBook) {
   std::istringstream parts(run.program(0).address());
   for (std::string part; std::getline(parts, part, '.');) bytes += static_cast<char>(std::stoi(part));
   EXPECT_NE(Book(*run.program(1).run).find(bytes), std::string::npos);
+}
+
+// The port of an address-book entry is the one its partner is reached at: the host listens on a
+// port of its own (its LISTENPORT), unlike the joiner's own listen port; the joiner adds an entry
+// for the host's address with the host's port typed into the editor's port field, connects
+// through the book and reaches the host's lobby. A joiner that connected at its own listen port
+// would find nobody there and time out.
+TEST(NetSetupScreen, TwoProgramsAJoinerReachesTheHostAtThePortOfItsAddressBookEntry) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::NetRun run;
+  run.AddProgram(1, "click 140 262\nuntil shown 30000\nclick 265 408\nuntil joinerdone 90000\nquit\n");
+  const uint16_t hostPort = testsupport::LoopbackGamePort(1);
+  ASSERT_NE(hostPort, testsupport::LoopbackGamePort());
+  std::string rubOut;
+  for (int i = 0; i < 10; ++i) rubOut += "key BackSpace\n";
+  const std::string joiner = "click 140 262\nuntil shown 30000\nuntil hostup 60000\nclick 560 70\nuntil setup 30000\n"
+                             "click 245 273\nclick 565 381\nuntil editor 30000\nclick 398 134\ntext host\nkey Return\n"
+                             "click 398 172\nkey End\n" + rubOut + "text " + run.program(0).address() +
+                             "\nkey Return\nclick 398 191\nkey End\n" + rubOut + rubOut + "text " + std::to_string(hostPort) +
+                             "\nkey Return\nshot portentry.bmp\nclick 280 226\nclick 150 338\nclick 573 468\n"
+                             "until back 30000\nclick 265 408\nuntil joined 90000\nshot joinedatport.bmp\nquit\n";
+  run.AddProgram(2, joiner);
+  IniText host(*run.program(0).run);
+  host.Replace("HostingGame=NO", "HostingGame=YES");
+  host.Replace("LISTENPORT=" + std::to_string(testsupport::LoopbackGamePort()), "LISTENPORT=" + std::to_string(hostPort));
+  run.AddCue({false, 0, " 1100\n", 1, run.ProgramFile(0, "shown")});
+  run.AddCue({false, 1, " 1100\n", 1, run.ProgramFile(1, "shown")});
+  run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(1, "hostup")});
+  run.AddCue({false, 1, " 2600\n", 1, run.ProgramFile(1, "setup")});
+  run.AddCue({false, 1, " 2850\n", 1, run.ProgramFile(1, "editor")});
+  run.AddCue({false, 1, " 1100\n", 2, run.ProgramFile(1, "back")});
+  run.AddCue({false, 1, " 1107\n", 1, run.ProgramFile(1, "joined")});
+  run.AddCue({false, 1, " 1107 29 ", 1, run.ProgramFile(0, "joinerdone")});
+  run.Run(std::chrono::seconds(150));
+  for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << run.program(i).output;
+  const std::string& output = run.program(1).output;
+  EXPECT_NE(output.find(" 1107\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find(" 4650\n"), std::string::npos) << "no address prompt in mode 0";
+  // The entry keeps the port typed (bytes 110 and 111, low byte first).
+  const std::string port{static_cast<char>(hostPort & 0xff), static_cast<char>(hostPort >> 8)};
+  EXPECT_NE(Book(*run.program(1).run).find(port), std::string::npos);
+  // The joiner's own listen port stayed what it was: the entry's port alone took it there.
+  EXPECT_NE(Ini(*run.program(1).run).find("LISTENPORT=" + std::to_string(testsupport::LoopbackGamePort())),
+            std::string::npos);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct FormatLine {
 
 constexpr FormatLine kFormatLines[] = {
     {kTxtTournamentWinner, "s"},
+    {kTxtPortTaken, "u"},
     {kTxtTournamentTie, "d"},
     {kTxtRoundWinnerYou, "s"},
     {kTxtTournamentWinnerYou, "s"},

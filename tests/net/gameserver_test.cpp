@@ -203,6 +203,23 @@ TEST_F(GameServerTest, TheEndOfTheGameClosesTheServerOnTheMainThread) {
   EXPECT_EQ(NETIsGameServer(), 0);
 }
 
+// A machine lost from an earlier game (its last report comes late) is no member of this one:
+// the report ends nothing and nobody is told.
+TEST_F(GameServerTest, ABrokenMachineThatIsNoMemberEndsNothing) {
+  HostGame({peer_});
+  Request(own_, kGameBroken, {{ZAMP_ID_SUBJECT, testlink::Addr(third_)}});
+  GameServer();
+  EXPECT_TRUE(Outside().empty());
+  EXPECT_TRUE(OwnClient().empty());
+  // The game's members still hold the semaphores: both are needed for a release.
+  Request(own_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(2)}});
+  GameServer();
+  EXPECT_TRUE(Outside().empty());
+  Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(2)}});
+  GameServer();
+  EXPECT_EQ(Outside().size(), 1u);
+}
+
 TEST_F(GameServerTest, ABrokenMemberIsRemovedBeforeTheOthersAreTold) {
   HostGame({peer_, third_});
   Request(own_, kGameBroken, {{ZAMP_ID_SUBJECT, testlink::Addr(third_)}});

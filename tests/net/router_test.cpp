@@ -184,13 +184,14 @@ std::vector<RouteEvent> g_events;
 i16 EventWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg != kNetEventMessage) return WinDefWindowProc(hwnd, msg, wParam, lParam);
   MemHandle block = static_cast<MemHandle>(lParam);
-  RouteEvent e{hwnd, wParam, MemGetSizeofMemoryBlock(block), {}};
+  // Some events carry no block (a lost host, code 41).
+  RouteEvent e{hwnd, wParam, block != 0 ? MemGetSizeofMemoryBlock(block) : 0u, {}};
   const u8* bytes = nullptr;
   if (e.size == 10 && MemGetPointerFromID(block, &bytes) == 0) {
     std::copy(bytes, bytes + 10, e.address.begin());
   }
   g_events.push_back(e);
-  MemFreeMemory(&block);
+  if (block != 0) MemFreeMemory(&block);
   return 0;
 }
 
@@ -230,14 +231,18 @@ TEST_F(Router, OnlyTheLobbyServersLossIsReportedOnceLoggedOn) {
     u16 gameActive;
     NetAddress lost;
     bool reported;
+    u16 code;
   };
+  // The lobby server's machine is this machine's host: its loss comes as code 41 (no block);
+  // any other machine's as code 16 with its address.
   const Case cases[] = {
-      {"not logged on: a stranger", 0, NetAddress{}, 0, stranger, true},
-      {"logged on: a stranger", 1, server, 0, stranger, false},
-      {"logged on: the lobby server", 1, server, 0, server, true},
-      {"logged on: the lobby server's machine by another C and L", 1, server, 0, NetAddrMake(0, 0x5E, 3, 0), true},
-      {"in the automatic lobby, no connection of its own: a stranger", 1, NetAddrMake(0, 0, 1, 0), 0, stranger, false},
-      {"in a game: a stranger", 1, server, 1, stranger, true},
+      {"not logged on: a stranger", 0, NetAddress{}, 0, stranger, true, kNetEventRouteFailed},
+      {"logged on: a stranger", 1, server, 0, stranger, false, 0},
+      {"logged on: the lobby server", 1, server, 0, server, true, kNetEventHostLost},
+      {"logged on: the lobby server's machine by another C and L", 1, server, 0, NetAddrMake(0, 0x5E, 3, 0), true,
+       kNetEventHostLost},
+      {"in the automatic lobby, no connection of its own: a stranger", 1, NetAddrMake(0, 0, 1, 0), 0, stranger, false, 0},
+      {"in a game: a stranger", 1, server, 1, stranger, true, kNetEventRouteFailed},
   };
   for (const Case& c : cases) {
     NETSetLoggedOn(c.loggedOn);
@@ -249,7 +254,12 @@ TEST_F(Router, OnlyTheLobbyServersLossIsReportedOnceLoggedOn) {
     EXPECT_EQ(Send(testlink::Packet(own_, c.lost, 5, 0)), 1) << c.what;
     NETRunDeferred();
     for (int i = 0; i < 4; ++i) WinDeliverDelayedMessages(0);
-    EXPECT_EQ(g_events.size(), c.reported ? 1u : 0u) << c.what;
+    ASSERT_EQ(g_events.size(), c.reported ? 1u : 0u) << c.what;
+    if (!c.reported) continue;
+    EXPECT_EQ(g_events[0].code, c.code) << c.what;
+    if (c.code == kNetEventRouteFailed) {
+      EXPECT_EQ(g_events[0].address, c.lost) << c.what;
+    }
   }
   NETSetGameActive(0);
 }

@@ -313,26 +313,30 @@ TEST_F(TcpDriver, AnUnacknowledgedPacketIsResentIdenticalAfterTenSeconds) {
   EXPECT_EQ(peer_->Count(line), 2u) << output;
 }
 
-// A peer that closes the connection it made to this machine is dropped at once: the next send
-// to it finds no route (code 16 from the router, with its address).
-TEST_F(TcpDriver, APeerClosingItsAcceptedConnectionIsDroppedAndTheNextSendFindsNoRoute) {
+// A peer that closes the connection it made to this machine (its last one) is dropped and
+// reported lost at once (code 16 with its address), before anything is sent to it; the next send
+// to it finds no route (code 16 from the router again).
+TEST_F(TcpDriver, APeerClosingItsAcceptedConnectionIsDroppedAndReportedAndTheNextSendFindsNoRoute) {
   WriteSettings(true);
   OpenDirectLink();
   StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n" + PeerSends("tcp", 70) + "\n");
   ASSERT_TRUE(Until([&] { return PeerReachable(); }));
+  EXPECT_TRUE(Codes().empty());
   peer_->Say("close");
-  ASSERT_TRUE(Until([&] { return !PeerReachable() && TcpConnectionCount() == 0; }))
+  ASSERT_TRUE(Until([&] { return !PeerReachable() && TcpConnectionCount() == 0 && !Codes().empty(); }))
       << peer_->Output();
-  EXPECT_EQ(SendToPeer(kDriverPeer, 71, false), 1);
-  ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
   EXPECT_EQ(Codes(), std::vector<u16>{kNetEventRouteFailed});
   EXPECT_EQ(AddressOf(kNetEventRouteFailed), kDriverPeer);
+  EXPECT_EQ(SendToPeer(kDriverPeer, 71, false), 1);
+  ASSERT_TRUE(Until([&] { return Codes().size() == 2; }));
+  EXPECT_EQ(Codes(), (std::vector<u16>{kNetEventRouteFailed, kNetEventRouteFailed}));
 }
 
-// The outgoing connection's peer killed: the connection falls back to "known, not connected";
-// each send tries again, at most once a second of the test clock: code 18 twice, then 16 with
-// the peer's address, and the peer is no longer reachable.
-TEST_F(TcpDriver, ThePeerKilledGivesEighteenTwiceThenSixteenWithItsAddress) {
+// The outgoing connection's peer killed: the connection falls back to "known, not connected",
+// and the peer, whose last connection this was, is reported lost at once (16 with its address),
+// before anything is sent; each send then tries again, at most once a second of the test clock:
+// code 18 twice, then 16 again, and the peer is no longer reachable.
+TEST_F(TcpDriver, ThePeerKilledIsReportedAtOnceThenGivesEighteenTwiceThenSixteen) {
   WriteSettings(false);
   StartPeer("listen " + LoopbackAddress(2) + " " + std::to_string(port_) + "\n");
   ASSERT_TRUE(PeerSaw("listening tcp"));
@@ -341,15 +345,21 @@ TEST_F(TcpDriver, ThePeerKilledGivesEighteenTwiceThenSixteenWithItsAddress) {
   peer_->Say(PeerSends("tcp", 80));
   ASSERT_TRUE(Until([&] { return PeerReachable(); }));
   EXPECT_EQ(TcpOutgoingState(), kTcpStateOutgoing);
+  EXPECT_TRUE(Codes().empty());
   peer_->Kill();
-  ASSERT_TRUE(Until([&] { return TcpOutgoingState() == kTcpStateKnown; }));
+  const auto lost = [&] {
+    const std::vector<u16> codes = Codes();
+    return std::count(codes.begin(), codes.end(), kTcpEventPeerLost);
+  };
+  ASSERT_TRUE(Until([&] { return TcpOutgoingState() == kTcpStateKnown && lost() == 1; }));
+  EXPECT_EQ(AddressOf(kTcpEventPeerLost), kDriverPeer);
   EXPECT_TRUE(PeerReachable());  // it keeps its address
   // (A reset from the killed peer counts as the first failure; a closed connection does not.)
-  for (u32 second = 0; second < 4 && Codes().size() < 3; ++second) {
+  for (u32 second = 0; second < 4 && lost() < 2; ++second) {
     const size_t before = Codes().size();
     ASSERT_EQ(SendToPeer(kDriverPeer, 81, false), 0);  // queued for the driver
     ASSERT_TRUE(Until([&] { return Codes().size() == before + 1; })) << second;
-    if (Codes().size() == 3) break;
+    if (lost() == 2) break;
     // Within the same second a send does not try again.
     ASSERT_EQ(SendToPeer(kDriverPeer, 82, false), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -357,7 +367,11 @@ TEST_F(TcpDriver, ThePeerKilledGivesEighteenTwiceThenSixteenWithItsAddress) {
     EXPECT_EQ(Codes().size(), before + 1);
     Advance(kTcpRetryMs);
   }
-  EXPECT_EQ(Codes(), (std::vector<u16>{kTcpEventLinkError, kTcpEventLinkError, kTcpEventPeerLost}));
+  const std::vector<u16> codes = Codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kTcpEventLinkError), 2) << ::testing::PrintToString(codes);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kTcpEventPeerLost), 2) << ::testing::PrintToString(codes);
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back(), kTcpEventPeerLost);
   EXPECT_EQ(AddressOf(kTcpEventPeerLost), kDriverPeer);
   EXPECT_FALSE(PeerReachable());
 }
@@ -383,6 +397,59 @@ TEST_F(TcpDriver, AnAddressWhereNobodyListensIsTriedOnceASecondForSixtySeconds) 
   std::memcpy(&timedOut, g_driverHeard.back().block.data(), 4);
   EXPECT_EQ(timedOut, 1u);
   EXPECT_EQ(TcpOutgoingAttempts(), 61u);
+}
+
+// Another program's TCP listener at this process's address 1 and `port`, closed when it goes.
+struct HeldPort {
+  explicit HeldPort(u16 port) {
+    socket = ws::socket(ws::kAfInet, ws::kSockStream, 0);
+    ws::SockAddrIn a = nettest::Endpoint(1, port);
+    held = socket != ws::INVALID_SOCKET && ws::bind(socket, &a) == 0 && ws::listen(socket, 5) == 0;
+  }
+  ~HeldPort() { ws::closesocket(socket); }
+  ws::SOCKET socket = ws::INVALID_SOCKET;
+  bool held = false;
+};
+
+// The listen port held by another program: a host, whom nobody could join there, fails the
+// lobby client's open at once, names the port and leaves nothing of the driver running; a
+// joiner needs no listener of its own on that port (another copy on the machine may host
+// there) and opens all the same.
+TEST_F(TcpDriver, OnlyAHostNeedsItsListenPort) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "host" : "joiner");
+    WriteSettings(hosting, LoopbackAddress(3));
+    const HeldPort holder(port_);
+    ASSERT_TRUE(holder.held);
+    ASSERT_EQ(NETStartup(), 0);
+    const u16 opened = NETOpenRole(NETGetLinkRecord(0), kRoleLobbyClient);
+    EXPECT_EQ(TcpPortListenerPort(), 0);
+    if (hosting) {
+      EXPECT_NE(opened, 0);
+      EXPECT_EQ(TcpListenFailedPort(), port_);
+      EXPECT_EQ(TcpDriverStarted(), 0);
+      EXPECT_EQ(TcpRunningThreads(), 0u);
+    } else {
+      EXPECT_EQ(opened, 0);
+      EXPECT_EQ(TcpListenFailedPort(), 0);
+      EXPECT_NE(TcpEphemeralPort(), 0);
+    }
+  }
+}
+
+// A joiner sent to its own address reaches its own listen port: no host is there, and it says
+// so at once (code 17, not timed out) instead of waiting there, or trying for 60 s.
+TEST_F(TcpDriver, AConnectionToThisMachinesOwnListenerIsNoHost) {
+  WriteSettings(false, LoopbackAddress(1));
+  OpenDirectLink();
+  ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
+  EXPECT_EQ(Codes(), std::vector<u16>{kTcpEventNotConnected});
+  ASSERT_EQ(g_driverHeard.back().block.size(), 18u);
+  u32 timedOut = 1;
+  std::memcpy(&timedOut, g_driverHeard.back().block.data(), 4);
+  EXPECT_EQ(timedOut, 0u);
+  EXPECT_EQ(TcpOutgoingAttempts(), 1u);
+  EXPECT_EQ(TcpOutgoingState(), kTcpStateKnown);
 }
 
 // Stopping the driver ends the tries at once: closing the last role joins every thread.

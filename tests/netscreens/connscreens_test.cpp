@@ -298,6 +298,8 @@ TEST_F(ConnScreens, TheConnectionResultTable) {
       {0, 216, kTxtConnectRefused, 4, 0}, {0, 4, kTxtConnectFailed, 4, 0},
       {1, 1, kTxtConnectDone, 4, 0},      {9, 1, kTxtConnectDone, 4, 0},
       {1, 4, kTxtServerGone, 8, 323},     {1, 216, kTxtConnectTimedOut, 4, 0},
+      // A host that cannot listen: its code is the port, whatever the port.
+      {kNmwResultPortTaken, 2914, kTxtPortTaken, 4, 0}, {kNmwResultPortTaken, 4, kTxtPortTaken, 4, 0},
   };
   for (const Case& c : cases) {
     const NmwConnectionResult r = NmwConnectionResultFor(c.kind, c.code);
@@ -305,6 +307,16 @@ TEST_F(ConnScreens, TheConnectionResultTable) {
     EXPECT_EQ(r.mode, c.mode) << c.kind << " " << c.code;
     EXPECT_EQ(r.buttonClass, c.button) << c.kind << " " << c.code;
   }
+}
+
+// A host's listen port held by another program: the message names the port the host wanted.
+TEST_F(ConnScreens, APortTakenResultNamesThePort) {
+  ShowConnectionScreen();
+  NmwShowConnectionResult(kNmwResultPortTaken, 24913);
+  ASSERT_EQ(WinIsMessageDialogOpen(), 1);
+  EXPECT_NE(DialogueText().find("24913"), std::string::npos) << DialogueText();
+  EXPECT_EQ(DialogueText().find("%"), std::string::npos) << DialogueText();
+  WinRestoreChildWindows(Handle(kConnectionScreenId));
 }
 
 TEST_F(ConnScreens, TheServerGoneButtonClosesTheEditBoxFirstAndGoesBackToTheConnectionScreen) {

@@ -449,6 +449,8 @@ constexpr TextLine kEnglish[] = {
     {kTxtNetAddRefused, "Players cannot be added once a network game has players."},
     {kTxtVersionWord, "Version"},
     {kTxtConnectDone, "You are connected."},
+    {kTxtPlayerLeft, "A player has left, so the game cannot go on."},
+    {kTxtPortTaken, "Another program is using network port %u, so this machine cannot host a game."},
     {kTxtServerGone, "The server has closed the connection."},
     {kTxtRetryRead, "A file could not be read. Check the disc is in the drive and choose OK to try again."},
     {kTxtTeamSizeHeading, "Players per side"},
