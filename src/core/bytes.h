@@ -48,33 +48,13 @@ inline void WriteLeU64(u8* p, u64 v) {
 inline void WriteLeF32(u8* p, f32 v) { WriteLeU32(p, std::bit_cast<u32>(v)); }
 inline void WriteLeF64(u8* p, f64 v) { WriteLeU64(p, std::bit_cast<u64>(v)); }
 
-// Reads numbers one after another from a span. Past the end every read gives 0 (and copies
-// nothing) and the reader stays failed.
-class ByteReader {
+// The walk both share: a position in a span that never passes its end. A step that does not
+// fit fails the cursor for good (it then stands at the end, and every later step fails too).
+template <typename Byte>
+class ByteCursor {
  public:
-  explicit ByteReader(std::span<const u8> bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {
-    if (at > bytes.size()) Fail();
-  }
-
-  u8 U8() { return Take(1) ? bytes_[at_ - 1] : 0; }
-  i8 I8() { return static_cast<i8>(U8()); }
-  u16 U16() { return Take(2) ? ReadLeU16(&bytes_[at_ - 2]) : 0; }
-  i16 I16() { return static_cast<i16>(U16()); }
-  u32 U32() { return Take(4) ? ReadLeU32(&bytes_[at_ - 4]) : 0; }
-  i32 I32() { return static_cast<i32>(U32()); }
-  u64 U64() { return Take(8) ? ReadLeU64(&bytes_[at_ - 8]) : 0; }
-  f32 F32() { return std::bit_cast<f32>(U32()); }
-  f64 F64() { return std::bit_cast<f64>(U64()); }
-  // Copies out.size() bytes; past the end, none (out is zeroed).
-  void Bytes(std::span<u8> out) {
-    if (Take(out.size())) {
-      if (!out.empty()) std::memcpy(out.data(), &bytes_[at_ - out.size()], out.size());
-    } else if (!out.empty()) {
-      std::memset(out.data(), 0, out.size());
-    }
-  }
   void Skip(std::size_t count) { Take(count); }
-  // Moves to byte `at` of the span; beyond its end the reader fails.
+  // Moves to byte `at` of the span; beyond its end the cursor fails.
   void Seek(std::size_t at) {
     if (at > bytes_.size()) {
       Fail();
@@ -83,37 +63,78 @@ class ByteReader {
     at_ = at;
   }
 
-  // True while every read so far lay inside the span.
+  // True while every step so far lay inside the span.
   bool Ok() const { return ok_; }
   std::size_t Position() const { return at_; }
   std::size_t Remaining() const { return bytes_.size() - at_; }
 
- private:
-  bool Take(std::size_t count) {
+ protected:
+  ByteCursor(std::span<Byte> bytes, std::size_t at) : bytes_(bytes), at_(at) {
+    if (at > bytes.size()) Fail();
+  }
+  // The next `count` bytes, or null (and the cursor failed) where they do not fit.
+  Byte* Take(std::size_t count) {
     if (!ok_ || count > bytes_.size() - at_) {
       Fail();
-      return false;
+      return nullptr;
     }
     at_ += count;
-    return true;
+    return bytes_.data() + (at_ - count);
   }
+
+ private:
   void Fail() {
     ok_ = false;
     at_ = bytes_.size();
   }
 
-  std::span<const u8> bytes_;
+  std::span<Byte> bytes_;
   std::size_t at_ = 0;
   bool ok_ = true;
 };
 
+// Reads numbers one after another from a span. Past the end every read gives 0 (and copies
+// nothing) and the reader stays failed.
+class ByteReader : public ByteCursor<const u8> {
+ public:
+  explicit ByteReader(std::span<const u8> bytes, std::size_t at = 0) : ByteCursor(bytes, at) {}
+
+  u8 U8() {
+    const u8* p = Take(1);
+    return p != nullptr ? *p : 0;
+  }
+  i8 I8() { return static_cast<i8>(U8()); }
+  u16 U16() {
+    const u8* p = Take(2);
+    return p != nullptr ? ReadLeU16(p) : 0;
+  }
+  i16 I16() { return static_cast<i16>(U16()); }
+  u32 U32() {
+    const u8* p = Take(4);
+    return p != nullptr ? ReadLeU32(p) : 0;
+  }
+  i32 I32() { return static_cast<i32>(U32()); }
+  u64 U64() {
+    const u8* p = Take(8);
+    return p != nullptr ? ReadLeU64(p) : 0;
+  }
+  f32 F32() { return std::bit_cast<f32>(U32()); }
+  f64 F64() { return std::bit_cast<f64>(U64()); }
+  // Copies out.size() bytes; past the end, none (out is zeroed).
+  void Bytes(std::span<u8> out) {
+    if (const u8* p = Take(out.size()); p != nullptr) {
+      if (!out.empty()) std::memcpy(out.data(), p, out.size());
+    } else if (!out.empty()) {
+      std::memset(out.data(), 0, out.size());
+    }
+  }
+};
+
 // Writes numbers one after another into a span. A write that does not fit is dropped whole
 // and the writer stays failed.
-class ByteWriter {
+class ByteWriter : public ByteCursor<u8> {
  public:
-  explicit ByteWriter(std::span<u8> bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {
-    if (at > bytes.size()) Fail();
-  }
+  explicit ByteWriter(std::span<u8> bytes, std::size_t at = 0) : ByteCursor(bytes, at) {}
 
   void U8(u8 v) {
     if (u8* p = Take(1)) *p = v;
@@ -137,34 +158,4 @@ class ByteWriter {
       std::memcpy(p, in.data(), in.size());
     }
   }
-  void Skip(std::size_t count) { Take(count); }
-  void Seek(std::size_t at) {
-    if (at > bytes_.size()) {
-      Fail();
-      return;
-    }
-    at_ = at;
-  }
-
-  bool Ok() const { return ok_; }
-  std::size_t Position() const { return at_; }
-  std::size_t Remaining() const { return bytes_.size() - at_; }
-
- private:
-  u8* Take(std::size_t count) {
-    if (!ok_ || count > bytes_.size() - at_) {
-      Fail();
-      return nullptr;
-    }
-    at_ += count;
-    return bytes_.data() + (at_ - count);
-  }
-  void Fail() {
-    ok_ = false;
-    at_ = bytes_.size();
-  }
-
-  std::span<u8> bytes_;
-  std::size_t at_ = 0;
-  bool ok_ = true;
 };

@@ -354,6 +354,22 @@ ProgramTicks ScriptTicks(i64 ms) { return static_cast<ProgramTicks>(ms) * 119304
 // only once the script's clock has passed it (nothing more can arrive for it), and the
 // zero-motion samples that keep time fill the gaps between the records' times, so one script
 // gives one list of samples however the program was paced while it ran.
+// The sample clock meets a report (or, with none, the present) at `at`. The first sets the clock;
+// after that, where the hand was still for more than one and a half periods since the last
+// sample, a zero-motion sample is due and the clock steps one period, so a pause keeps its length.
+bool StillSampleDue(ProgramTicks at) {
+  if (gMouse.clockUnset) {
+    gMouse.clockUnset = false;
+    gMouse.sampleClock = at;
+    return false;
+  }
+  if (at > gMouse.sampleClock && 2 * (at - gMouse.sampleClock) > 3 * kInpSamplePeriod) {
+    gMouse.sampleClock += kInpSamplePeriod;
+    return true;
+  }
+  return false;
+}
+
 u16 ReadScriptedSample(i16 sample[3]) {
   std::array<in::MouseRecord, kMouseBufferRecords> batch{};
   for (;;) {
@@ -367,18 +383,11 @@ u16 ReadScriptedSample(i16 sample[3]) {
   }
   const bool finished = in::ScriptFinished();
   const i64 horizon = in::ScriptClockMs();
-  const ProgramTicks period = kInpSamplePeriod;
   if (!gMouse.scripted.empty()) {
     const u32 stamp = gMouse.scripted.front().timeStamp;
     if (!finished && static_cast<i64>(stamp) >= horizon) return 0;
     const ProgramTicks at = ScriptTicks(stamp);
-    if (gMouse.clockUnset) {
-      gMouse.clockUnset = false;
-      gMouse.sampleClock = at;
-    } else if (at > gMouse.sampleClock && 2 * (at - gMouse.sampleClock) > 3 * period) {
-      gMouse.sampleClock += period;
-      return 1;
-    }
+    if (StillSampleDue(at)) return 1;
     i32 dx = 0;
     i32 dy = 0;
     u16 buttons = gMouse.buttons;
@@ -396,19 +405,9 @@ u16 ReadScriptedSample(i16 sample[3]) {
     return 1;
   }
   if (horizon < 0) return 0;
-  const ProgramTicks now = ScriptTicks(horizon);
-  if (gMouse.clockUnset) {
-    // As the device's clock starts when the swing starts reading a still mouse, so a script's
-    // pause before its first movement is kept time by still samples, as a player's is.
-    gMouse.clockUnset = false;
-    gMouse.sampleClock = now;
-    return 0;
-  }
-  if (now > gMouse.sampleClock && 2 * (now - gMouse.sampleClock) > 3 * period) {
-    gMouse.sampleClock += period;
-    return 1;
-  }
-  return 0;
+  // As the device's clock starts when the swing starts reading a still mouse, so a script's
+  // pause before its first movement is kept time by still samples, as a player's is.
+  return StillSampleDue(ScriptTicks(horizon)) ? 1 : 0;
 }
 
 }  // namespace
@@ -438,7 +437,6 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
   sample[2] = static_cast<i16>(gMouse.buttons);
   // A clock that went backwards (the 32-bit millisecond count wrapped) restarts the sampling.
   if (now < gMouse.sampleClock) gMouse.sampleClock = now;
-  const ProgramTicks period = kInpSamplePeriod;
 
   if (gMouse.eventsLeft == 0) {
     u32 count = 0;
@@ -448,18 +446,8 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
       return 0;
     }
     gMouse.eventsLeft = count;
-    if (count == 0) {
-      if (gMouse.clockUnset) {
-        gMouse.clockUnset = false;
-        gMouse.sampleClock = now;
-      }
-      // Still for more than 1.5 periods: a zero-motion sample keeps the swing's time.
-      if (2 * (now - gMouse.sampleClock) > 3 * period) {
-        gMouse.sampleClock += period;
-        return 1;
-      }
-      return 0;
-    }
+    // No report: a hand still long enough gives a zero-motion sample that keeps the swing's time.
+    if (count == 0) return StillSampleDue(now) ? 1 : 0;
   }
 
   // One sample is every record that shares the first one's time stamp, and it is timed when the
@@ -469,14 +457,8 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
   const i32 ageMs = std::max<i32>(static_cast<i32>(nowMs - stamp), 0);
   const ProgramTicks ageTicks = static_cast<ProgramTicks>(ageMs) * 1193046 / 1000;
   const ProgramTicks at = now > ageTicks ? now - ageTicks : 0;
-  if (gMouse.clockUnset) {
-    gMouse.clockUnset = false;
-    gMouse.sampleClock = at;
-  } else if (at > gMouse.sampleClock && 2 * (at - gMouse.sampleClock) > 3 * period) {
-    // The hand was still between this report and the last: the pause is kept.
-    gMouse.sampleClock += period;
-    return 1;
-  }
+  // The hand was still between this report and the last: the pause is kept.
+  if (StillSampleDue(at)) return 1;
   i32 dx = 0;
   i32 dy = 0;
   u16 buttons = gMouse.buttons;

@@ -72,6 +72,19 @@ constexpr ListShape kUsers{0, 0, kLobbyUserSlider, kLobbyFirstUserLine, kLobbyUs
 constexpr ListShape kLobbies{2, 2, kLobbyLobbySlider, kLobbyFirstLobbyBox, kLobbyBoxes};
 constexpr ListShape kGames{3, 3, kLobbyGameSlider, kLobbyFirstGameBox, kLobbyBoxes};
 
+// The lobby's own codes of message 576: an entry listed in (or an address gone from) the lobbies',
+// users' and games' lists, the answer to this machine's request, a code it has nothing to do with,
+// and a game's validation.
+constexpr u16 kEvLobbyListed = 0;
+constexpr u16 kEvUserListed = 1;
+constexpr u16 kEvGameListed = 2;
+constexpr u16 kEvLobbyGone = 3;
+constexpr u16 kEvUserGone = 4;
+constexpr u16 kEvGameGone = 5;
+constexpr u16 kEvAnswered = 6;
+constexpr u16 kEvIgnored = 18;
+constexpr u16 kEvValidation = 19;
+
 WinHandle Lobby() { return NscWindow(kLobbyScreenId); }
 
 void ShowWindow(WindowID wid, bool show) {
@@ -457,14 +470,7 @@ i16 LobbySliderProc(WinHandle h, WindowMessage m, u16 w, u32 l) { return ListSli
 i16 GameSliderProc(WinHandle h, WindowMessage m, u16 w, u32 l) { return ListSliderProc(kGames, h, m, w, l); }
 
 i16 LeaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
-    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 20 : 32);
-    WinRepaintWindow(hwnd);
-  }
-  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
-  if (msg != kWmLeftUp) return result;
-  WinResetPointerWindow();
-  WinSetFocusWindow(0);
+  if (i16 result = 0; !NscWayOutClicked(hwnd, msg, wParam, lParam, &result)) return result;
   NscLeaveLobby();
   return 0;
 }
@@ -712,18 +718,18 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case kWmNetEvent:
       NscLogEvent(kLobbyScreenId, wParam, lParam);
       switch (wParam) {
-        case 0: Park(2, false, lParam); NscUpdateEmptyListNotices(); return 0;
-        case 1: Park(0, false, lParam); return 0;
-        case 2: Park(3, false, lParam); NscUpdateEmptyListNotices(); return 0;
-        case 3: Park(2, true, lParam); NscUpdateEmptyListNotices(); return 0;
-        case 4: Park(0, true, lParam); return 0;
-        case 5: Park(3, true, lParam); NscUpdateEmptyListNotices(); return 0;
-        case 6: Answered(); return 0;
-        case 16: FreeBlock(lParam); BackToConnectionScreen(); return 0;
-        case 17: return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-        case 18: return 0;
-        case 19: GrmNoteValidation(lParam); return 0;
-        case 29: BackToConnectionScreen(); return 0;
+        case kEvLobbyListed: Park(2, false, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kEvUserListed: Park(0, false, lParam); return 0;
+        case kEvGameListed: Park(3, false, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kEvLobbyGone: Park(2, true, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kEvUserGone: Park(0, true, lParam); return 0;
+        case kEvGameGone: Park(3, true, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kEvAnswered: Answered(); return 0;
+        case kNetEventConnectionBroken: FreeBlock(lParam); BackToConnectionScreen(); return 0;
+        case kNetEventConnectionResult: return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+        case kEvIgnored: return 0;
+        case kEvValidation: GrmNoteValidation(lParam); return 0;
+        case kNetEventSessionClosed: BackToConnectionScreen(); return 0;
         default:
           if (gLobby.saved != 0) WinRestoreSavedChildWindows(hwnd, &gLobby.saved);
           WinRepaintAll();

@@ -12,6 +12,7 @@
 #include "window/gadget.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
+#include "window/winloop.h"
 #include "window/winlooks.h"
 #include "window/winclassids.h"
 
@@ -149,6 +150,18 @@ WinHandle NscWindow(WindowID wid) { return NscExists(wid) ? WinGetWinHandleFromW
 bool NscExists(WindowID wid) { return WinWindowIDExists(wid) != 0; }
 void NscSend(WindowID wid, WindowMessage msg, u16 wParam, u32 lParam) {
   if (NscExists(wid)) WinSendMessageToWindowID(wid, msg, wParam, lParam);
+}
+
+bool NscWayOutClicked(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result) {
+  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
+    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 20 : 32);
+    WinRepaintWindow(hwnd);
+  }
+  *result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmLeftUp) return false;
+  WinResetPointerWindow();
+  WinSetFocusWindow(0);
+  return true;
 }
 
 void NscEscape(WindowID leaveButton) {

@@ -74,3 +74,7 @@ void NscSend(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0);
 // Esc on a network screen: closes the message standing over it, or else presses the screen's
 // way out (its Back or Leave button), as a click would.
 void NscEscape(WindowID leaveButton);
+// The network screens' way-out buttons (Back, Leave): their text lights under the pointer (colour
+// 20, else 32) and the three-state button takes the message. True on the click, once the pointer
+// and the focus are let go: the caller then leaves; otherwise *result is the button's answer.
+bool NscWayOutClicked(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam, i16* result);

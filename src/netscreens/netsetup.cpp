@@ -199,14 +199,7 @@ i16 LinkSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 }
 
 i16 LeaveButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPointerEnter || msg == kWmPointerLeave) {
-    WinSetTextColour(hwnd, msg == kWmPointerEnter ? 20 : 32);
-    WinRepaintWindow(hwnd);
-  }
-  const i16 result = WinThreeStateButtonProc(hwnd, msg, wParam, lParam);
-  if (msg != kWmLeftUp) return result;
-  WinResetPointerWindow();
-  WinSetFocusWindow(0);
+  if (i16 result = 0; !NscWayOutClicked(hwnd, msg, wParam, lParam, &result)) return result;
   NscApplyLinkChoice();
   if (const ErrorCode e = CnxCreateConnectionScreen(); e != kErrNone) ErrFatalError(e);
   CnxShowConnectionScreen();

@@ -130,9 +130,11 @@ def switch_cases(code, in_network):
         if not args:
             continue
         subject = args[0].strip()
-        before = code[max(0, m.start() - 60):m.start()]
+        # A wParam switch that stands under `case kWmNetEvent:` (its nearest label, with a line
+        # or two between, such as the event's trace) holds the network's event codes.
+        labels = re.findall(r"\bcase\s+([A-Za-z_][A-Za-z_0-9:]*|\d+)\s*:", code[max(0, m.start() - 400):m.start()])
         net_code = (subject == "code" and in_network) or (
-            subject == "wParam" and re.search(r"case\s+kWmNetEvent\s*:\s*$", before))
+            subject == "wParam" and labels and labels[-1] == "kWmNetEvent")
         if not MESSAGE_SUBJECT.match(subject) and not net_code:
             continue
         # The switch's body: its labels at depth 1 only (not those of a switch inside it).
