@@ -8,6 +8,7 @@
 //   the turn's own player plays on, then the watching player takes his turn.
 // - A ball driven into the water and dropped: both machines put the dropped ball on the same
 //   spot and count the same strokes, and the next shot is played from there on both.
+// - A drop through the in-game menu's row: made on both machines alike, and play goes on.
 // Each program is driven by its input script from the main menu's Network entry through the
 // lobby, the room and the game's screens to hole 1's tee (the head of the whole-hole road in
 // netroad_test.cpp); every step waits on a cue made from the programs' lines, never on the clock.
@@ -406,6 +407,59 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
   hostAddresses.resize(shown);
   joinerAddresses.resize(shown);
   EXPECT_EQ(hostAddresses, joinerAddresses);
+}
+
+// The in-game menu's drop row in a network game: each player, at his second address on hole 1,
+// opens the menu and takes its row "drop on the line from the hole" (the sixth row from the
+// bottom: quit, options, plan view, photograph, play again, drop; the rows 23 pixels apart, the
+// option box's 25 less its 2-pixel overlap), drops at the drop panel's first legal point and
+// plays on. Expected: the menu's drop goes to both machines as a drop from the water does, so
+// neither waits for ever; each drop lands on the same spot with the same strokes on both, and
+// the shots played from them rest alike on both.
+TEST(NetQuit, TwoProgramsDropThroughTheInGameMenu) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  constexpr const char* kDropRow = "79 317";
+  NetRun run;
+  run.AddProgram(1, "");
+  run.AddProgram(2, "");
+  const ToTheTee tee = LobbyToTee(run);
+  DumpOnFailure dump{run};
+  std::string scripts[2] = {tee.host, tee.joiner};
+  for (size_t machine : {0u, 1u}) {
+    const std::string who = machine == 0 ? "host" : "joiner";
+    for (const char* turn : {"turn1", "turn2"}) {
+      const size_t n = turn[4] - '0';
+      run.AddCue({false, machine, "play: turn here hole 1 ", n, run.ProgramFile(machine, turn)});
+    }
+    run.AddCueAfter("play: turn here hole 1 ", {false, machine, "play: result ", 1, run.ProgramFile(machine, "result1")}, 1);
+    run.AddCue({false, machine, "drop: confirmed ", 1, run.ProgramFile(machine, "dropped")});
+    run.AddCueAfter("drop: confirmed ", {false, machine, "play: result ", 1, run.ProgramFile(machine, "fromthedrop")});
+    // Both drops made and both shots from them shown, on this machine.
+    run.AddCue({false, machine, "play: result hole 1 ", 4, run.ProgramFile(machine, "allfour")});
+    scripts[machine] += "until turn1 180000\nplan\nuntil result1 120000\nsettle 3000\nclick " + std::string(kResultOk) +
+                        "\nuntil turn2 180000\nsettle 3000\nclick " + kOptions + "\nsettle 3000\nshot " + who +
+                        "-menu.bmp\nclick " + kDropRow + "\nsettle 5000\nshot " + who + "-droppanel.bmp\nclick " + kDropOk +
+                        "\nuntil dropped 120000\nsettle 3000\nshot " + who + "-dropped.bmp\nplan\nuntil fromthedrop 120000\n"
+                        "settle 3000\nclick " + kResultOk + "\nuntil allfour 180000\n";
+  }
+  CueBoth(run, 0, "play: result hole 1 ", 4, "hostallfour");
+  CueBoth(run, 1, "play: result hole 1 ", 4, "joinerallfour");
+  run.program(0).script = scripts[0] + "until joinerallfour 180000\nsettle 3000\nquit\n";
+  run.program(1).script = scripts[1] + "until hostallfour 180000\nsettle 3000\nquit\n";
+  PrepareHostAndJoiner(run);
+  run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
+  run.Run(std::chrono::seconds(480));
+  EXPECT_EQ(run.cutShort(), "");
+  const std::string& ho = run.program(0).output;
+  const std::string& jo = run.program(1).output;
+  for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
+  const std::vector<std::string> hostDrops = Lines(ho, "drop: confirmed "), joinerDrops = Lines(jo, "drop: confirmed ");
+  ASSERT_EQ(hostDrops.size(), 2u);
+  EXPECT_EQ(hostDrops, joinerDrops);
+  const std::vector<std::string> hostResults = Lines(ho, "play: result hole 1 "), joinerResults = Lines(jo, "play: result hole 1 ");
+  ASSERT_GE(hostResults.size(), 4u);
+  ASSERT_GE(joinerResults.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << i;
 }
 
 }  // namespace
