@@ -483,7 +483,7 @@ ErrorCode GscCreateAIPlayerDetailsPanel(WinHandle screen) {
   ScrSetFont(kFontDetails);
   WinHandle panel = 0;
   ErrorCode error =
-      PlsMake(screen, kSelComputerDetails, kPanelClass, kWsHidden, 121, 300, 180, 69, 6, &panel);
+      PlsMake(screen, kSelComputerDetails, kPanelClass, kWsHidden, 127, 300, 206, 69, 6, &panel);
   const struct {
     TextID label;
     WindowID value;
@@ -493,9 +493,13 @@ ErrorCode GscCreateAIPlayerDetailsPanel(WinHandle screen) {
   for (const auto& row : kRows) {
     char text[64];
     std::snprintf(text, sizeof text, "%s", WinGetTextFromID(row.label));
-    if (error == kErrNone) error = PlsString(panel, 0, 125, row.y, 60, 14, text, 0x800, 28, 54);
+    // The labels' column is as wide as its longest, "Handicap index", so that none is cut or
+    // runs into its value.
+    // The labels' column is as wide as its longest, "Handicap index", so that none runs into
+    // its value; the panel stands inside the list's panel above it.
+    if (error == kErrNone) error = PlsString(panel, 0, 131, row.y, 90, 14, text, 0x800, 28, 54);
     if (error == kErrNone) {
-      error = PlsString(panel, row.value, 187, row.y, 112, 14, "", 0x800, 18, 54);
+      error = PlsString(panel, row.value, 222, row.y, 108, 14, "", 0x800, 18, 54);
     }
   }
   ScrSetFont(font);

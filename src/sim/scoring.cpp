@@ -278,7 +278,11 @@ u16 PlrGetMatchHoleResult(u16 hole, u16 final) {
   if (hole == HoleOf(own)) {
     x = own.strokes;
     y = o->strokes + m;
-    settled = o->holeStatus[hole - 1u] != 0 || (own.holeStrokes[hole - 1u] != 0 && o->holeStrokes[hole - 1u] != 0);
+    // The opponent's hole is over once his ball is in the hole: holed (status 1) or picked up
+    // (status 0, its ball put in the hole), before or after his score for it is written. A hole
+    // that ends on a pick-up is decided for the player who finished first as for the other.
+    settled = o->holeStatus[hole - 1u] != 0 || LieClass(o->lie) == kLieClassHoled ||
+              (own.holeStrokes[hole - 1u] != 0 && o->holeStrokes[hole - 1u] != 0);
   } else {
     x = own.holeStrokes[hole - 1u];
     y = o->holeStrokes[hole - 1u] + m;

@@ -4,6 +4,7 @@
 // the screens built over real player files, damaged ones among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "window/editbox.h"
 #include "window/gadget.h"
 #include "window/listview.h"
+#include "window/winlayout.h"
 #include "window/winlooks.h"
 #include "window/slider.h"
 
@@ -404,6 +406,29 @@ TEST_F(PlayerScreens, EachSelectorPageShowsItsHeadingButtonsAndNoStrayScrollBar)
     for (const WindowID wid : page.hidden) EXPECT_FALSE(Shown(wid)) << wid;
     // The details panels as pointing at a line leaves them, for the next page to put away.
     WinSendMessage(Handle(page.panel == kSelComputerPanel ? kSelComputerDetails : kSelDetailsPanel), kWmShow, 1, 0);
+  }
+}
+
+// A computer golfer's details under his list: each label ("Player", "Level", "Handicap index")
+// whole in its box and each value beside it, none cut or run into the next (the layout check's
+// "text too wide" and "overlap" lines name any that is).
+TEST_F(PlayerScreens, TheComputerGolfersDetailsFitTheirBoxes) {
+  SavePlayer(1, kPlrTypeComputer, "Cyd Robot");
+  PlrFreeSavedPlayerLists();
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  GscRefillPlayerLists();
+  WinSendMessage(Handle(kSelScreen), kWmShow, 1, 0);
+  // The screen's own faults, if any, stand before the details are shown; showing them adds none.
+  const std::vector<std::string> before = WinCheckLayout();
+  GscShowAIPlayerDetails(1);
+  WinSendMessage(Handle(kSelComputerDetails), kWmShow, 1, 0);
+  ASSERT_TRUE(Shown(kSelComputerDetails));
+  EXPECT_NE(TextOfWindow(6103), "");  // his handicap index, filled in
+  for (const std::string& line : WinCheckLayout()) {
+    // The details panel stands across the list panel's lower edge under the list's buttons, as
+    // the human players' details do: a layer the check reads as a part overlap.
+    if (line.rfind("overlap 519 ", 0) == 0 && line.find(" and 6100 ") != std::string::npos) continue;
+    EXPECT_NE(std::find(before.begin(), before.end(), line), before.end()) << line;
   }
 }
 

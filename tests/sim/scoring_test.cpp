@@ -41,6 +41,8 @@ using testsupport::StandIn;
 using testsupport::TempFolder;
 
 constexpr i32 kOneMetre = 65536;
+// A ball in play on the tee's ground (class 0, surface 3, the rest bit), where a hole starts every player.
+constexpr LieWord kOnTheTee = 0x8003;
 
 class Scoring : public ::testing::Test {
  protected:
@@ -154,8 +156,10 @@ TEST_F(Scoring, MatchHoleResultsFinalAndRunning) {
     OnHole(a, 1, 1);
     EXPECT_EQ(PlrGetMatchHoleResult(3, 0), c.result);
   }
-  // The hole being played: the opponent not yet in the hole (status 0, no scores).
+  // The hole being played: the opponent not yet in the hole (status 0, no scores; his ball in
+  // play, as every hole starts him on the tee).
   OnHole(b, 1, 3);
+  Rec(b).lie = kOnTheTee;
   OnHole(a, 1, 2);
   EXPECT_EQ(PlrGetMatchHoleResult(1, 1), kMatchHoleWon);   // ahead, final: won
   EXPECT_EQ(PlrGetMatchHoleResult(1, 0), kMatchHoleNone);  // not final: nothing yet
@@ -213,6 +217,53 @@ TEST_F(Scoring, AMatchIsDecidedWhenTheLeadPassesTheHolesLeft) {
     MatchSetOption(7, c.left);
     Rec(s).score = c.score;
     EXPECT_EQ(PlrIsMatchDecided(), c.decided) << c.left << " " << c.score;
+  }
+}
+
+// A match hole played out by both, as the end of a shot in the hole does it: the player's ball
+// in the hole (holed, status 1, or picked up, status 0), and when that decides the hole the
+// opponent's ball goes in too and both holes are recorded; else his own hole is recorded and
+// the other plays on. Expected from the match rule alone: fewer strokes win the hole (+1 to the
+// winner's running score, -1 to the loser's), equal strokes halve it (0 each), however the
+// balls went in and whoever finished first.
+TEST_F(Scoring, AMatchHoleEndingOnAPickUpScoresBothPlayers) {
+  MatchSetOption(0, kFormatMatch);
+  constexpr LieWord kInTheHole = 0x8D01;  // rest bit, class 13
+  struct Finish {
+    u16 strokes;
+    bool pickedUp;
+  };
+  struct Case {
+    const char* what;
+    Finish first, second;
+    u16 secondBefore;  // the second player's strokes while the first finishes
+    i16 firstScore, secondScore;
+  } cases[] = {
+      {"holed in 6, the other picks up at 5", {6, false}, {5, true}, 4, -1, 1},
+      {"holed in 5, the other picks up at 5", {5, false}, {5, true}, 4, 0, 0},
+      {"holed in 6, the other holes in 5", {6, false}, {5, false}, 4, -1, 1},
+      {"picked up at 6, the other holes in 5", {6, true}, {5, false}, 4, -1, 1},
+      {"picked up at 5, the other picks up at 6", {5, true}, {6, true}, 4, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::ClearTable();
+    const u16 a = Add("A");
+    const u16 b = Add("B");
+    const auto finish = [&](u16 slot, const Finish& f) {
+      OnHole(slot, 1, f.strokes);
+      Rec(slot).lie = kInTheHole;
+      PlrSetHoleStatus(f.pickedUp ? 0 : 1);
+      if (PlrGetMatchHoleResult(1, 1) != kMatchHoleNone) PlrHoleOut(1);
+      PlrRecordHoleScore();
+    };
+    OnHole(b, 1, c.secondBefore);
+    Rec(b).lie = kOnTheTee;
+    finish(a, c.first);
+    EXPECT_EQ(Rec(a).score, 0) << "the first to finish: his hole is not decided yet";
+    finish(b, c.second);
+    EXPECT_EQ(Rec(a).score, c.firstScore);
+    EXPECT_EQ(Rec(b).score, c.secondScore);
   }
 }
 
