@@ -20,16 +20,21 @@
 #
 # Modes (--mode): `hole` (the above: hole 1 to the card and hole 2's tee); `round` (the host
 # chooses holes 3, 7 and 11 on the play options, the two play them to the end: every card, Next on
-# the machine that controls it, the round's result on both, the last card; then each quits from
-# it with the card's Quit and Yes); `quit` (the player whose turn it is at the first tee quits with
-# the options button's Quit and Yes: both programs should end); `quit-other` (the same from the
+# the machine that controls it, the round's result on both, the last card; then the joiner quits
+# from it with the card's Quit and Yes, which ends the round on both, each back at its lobby);
+# `quit` (the player whose turn it is at the first tee quits with the options button's Quit and
+# Yes: the round ends on both machines, each back at its lobby); `quit-other` (the same from the
 # watching machine); `leave` (the host tees off, then the joiner's program is ended; the host's
 # screens are taken every 2 s until it is back at a screen of the network, and a new joiner then
 # connects and reaches his lobby).
 #
 # Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
 #                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N] [--mode M]
-# (N: the most strokes a hole may take on both machines together before the run gives up, 30.)
+#                                 [--port P]
+# (N: the most strokes a hole may take on both machines together before the run gives up, 30.
+# P: the games' listen port, written into the start folder's GOLFLNK.INI; by default the first
+# port from 29150 that nobody holds on any address, TCP or UDP: a game played on the machine
+# holds the standard 2914, and its listener on every address would take the host's connections.)
 # Needs: Xvfb, xdotool, xwd and ImageMagick's import, a test build with its demo data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -40,6 +45,7 @@ displays=":73 :74"
 addresses="127.0.66.1 127.0.66.2"
 shots=30
 mode=hole
+port=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -48,7 +54,8 @@ while [ $# -gt 0 ]; do
     --addresses) addresses="$2"; shift 2 ;;
     --shots) shots="$2"; shift 2 ;;
     --mode) mode="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave]" >&2; exit 2 ;;
+    --port) port="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave] [--port P]" >&2; exit 2 ;;
   esac
 done
 case "$mode" in hole | round | quit | quit-other | leave) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
@@ -100,6 +107,29 @@ awk 'BEGIN{skip=0}
      /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
      /^\[/{skip=0}
      !skip{print}' "$data/teemark.ini" >"$start/teemark.ini"
+# The link's settings of the start folder's own, with the run's listen port.
+if [ -z "$port" ]; then
+  port=$(python3 -c '
+import socket
+for port in range(29150, 29250):
+    try:
+        for kind in (socket.SOCK_STREAM, socket.SOCK_DGRAM):
+            s = socket.socket(socket.AF_INET, kind)
+            try:
+                s.bind(("0.0.0.0", port))
+            finally:
+                s.close()
+    except OSError:
+        continue
+    print(port)
+    break
+')
+fi
+[ -n "$port" ] || { echo "$0: no free port for the games" >&2; exit 1; }
+rm -f "$start/GOLFLNK.INI"
+sed "s/^LISTENPORT=[0-9]*/LISTENPORT=$port/" "$data/GOLFLNK.INI" >"$start/GOLFLNK.INI"
+grep -q "^LISTENPORT=$port" "$start/GOLFLNK.INI" || { echo "$0: no LISTENPORT in $data/GOLFLNK.INI" >&2; exit 1; }
+echo "the games listen on port $port" >"$out/port.txt"
 
 # ---- the two machines ---------------------------------------------------------------------------
 # `on h` or `on j` makes that machine's display, window and output the current ones.
@@ -326,8 +356,8 @@ stroke() {
       fi
     done <"$work/frames.txt"
   fi
-  on "$player"; cue "play: result" "$s" 120 || true; result_player=$(date +%s.%N)
-  on "$watcher"; cue "play: result" "$s" 120 || true; result_watcher=$(date +%s.%N)
+  on "$player"; cue "play: result" "$s" 300 || true; result_player=$(date +%s.%N)
+  on "$watcher"; cue "play: result" "$s" 300 || true; result_watcher=$(date +%s.%N)
   awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" -v b="$samples" \
     'BEGIN { printf "shot %d by %s (back swing %d): swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
              n, who, b, (s > 0 ? sprintf("%.1f", s - r) : "not timed"), w - r, p - r }' | tee -a "$out/replay.txt"
@@ -373,6 +403,49 @@ ended() {
   for _ in $(seq $((${2:-30} * 5))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.2; done
   return 1
 }
+# A way out of a network round (its quit's Yes, a partner gone) ends it on every machine: each
+# goes back to its lobby (a partner lost at the connection screen), or its program ends.
+# mark W: machine W's network screens so far; where W: what W has come to since its mark, at
+# once: "ended", "lobby", "connection" or "" (none of them yet).
+declare -A marks
+netscreens() { grep -ac "^NETSCREEN [0-9]* 110[07]$" "${logs[$1]}" || true; }
+mark() { marks[$1]=$(netscreens "$1"); }
+where() {
+  kill -0 "${gamepid[$1]}" 2>/dev/null || { echo ended; return; }
+  [ "$(netscreens "$1")" -gt "${marks[$1]}" ] || return 0
+  case "$(grep -a "^NETSCREEN [0-9]* 110[07]$" "${logs[$1]}" | tail -1)" in
+    *1107) echo lobby ;;
+    *) echo connection ;;
+  esac
+}
+# landed_after WHAT SECONDS W...: every 2 s a screenshot of each machine still running (named
+# WHAT-after-Ns), until each W has come somewhere (at most SECONDS); then where each came, and
+# how long after the mark it had (to the 2 s of the screenshots), into OUT/replay.txt.
+landed_after() {
+  local what=$1 most=$2 since=$SECONDS w k
+  shift 2
+  declare -A came at
+  for ((k = 0; k <= most; k += 2)); do
+    for w in "$@"; do
+      if [ -z "${came[$w]:-}" ]; then
+        came[$w]=$(where "$w")
+        [ -n "${came[$w]}" ] && at[$w]=$((SECONDS - since))
+      fi
+      if kill -0 "${gamepid[$w]}" 2>/dev/null; then on "$w"; shot "$what-after-${k}s"; fi
+    done
+    local all=1
+    for w in "$@"; do [ -n "${came[$w]:-}" ] || all=0; done
+    [ "$all" = 1 ] && [ "$k" -ge 6 ] && break
+    sleep 2
+  done
+  for w in "$@"; do
+    if [ -n "${came[$w]:-}" ]; then
+      echo "$w: $what: ${came[$w]} within ${at[$w]} s" | tee -a "$out/replay.txt"
+    else
+      echo "$w: $what: still on the same screen after $most s" | tee -a "$out/replay.txt"
+    fi
+  done
+}
 # The card's controls: Next (576, 466), Quit (its button at 141, 454); the quit question's Yes
 # (the message dialogue's left button, at 233, 225).
 card_quit_x=165; card_quit_y=462
@@ -391,14 +464,10 @@ quit | quit-other)
   on "$quitter"; still 3; shot quit-address
   click 40 462; shot quit-menu
   click 79 432; shot quit-question
-  click $yes_x $yes_y 5; shot quit-yes
-  for k in $(seq 10); do
-    for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && shot "quit-after-$k" || true; done
-    sleep 2
-  done
-  for w in h j; do
-    if ended "$w" 30; then echo "$w: ended" | tee -a "$out/replay.txt"; else echo "$w: still running 50 s after Yes" | tee -a "$out/replay.txt"; fi
-  done
+  mark h; mark j
+  on "$quitter"; click $yes_x $yes_y 5; shot quit-yes
+  landed_after quit 40 h j
+  for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot quit-landed; } || true; done
   echo "screenshots and logs in $out"
   exit 0
   ;;
@@ -475,11 +544,16 @@ if [ "$mode" = round ]; then
   else
     echo "the cards differ" | tee -a "$out/replay.txt"
   fi
+  # The joiner quits first: the round ends on both (each back at its lobby); a machine still on
+  # its card then quits from it too.
+  mark h; mark j
   for w in j h; do
+    [ -z "$(where "$w")" ] || continue
     on "$w"
     click $card_quit_x $card_quit_y; shot last-card-quit-question
     click $yes_x $yes_y 5; shot last-card-quit-yes
-    if ended "$w" 30; then echo "$w: ended from the last card" | tee -a "$out/replay.txt"; else shot last-card-still-running; echo "$w: still running 30 s after Yes" | tee -a "$out/replay.txt"; fi
+    if [ "$w" = j ]; then landed_after last-card-quit 40 j h; else landed_after last-card-quit 40 h; fi
   done
+  for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot round-landed; } || true; done
 fi
 echo "screenshots and logs in $out; replay pace in $out/replay.txt"
