@@ -19,14 +19,15 @@
 # grab to OUT/shotN-watcher-T.png (T the seconds from the release).
 #
 # Modes (--mode): `hole` (the above: hole 1 to the card and hole 2's tee); `round` (the host
-# chooses holes 3, 7 and 11 on the play options, the two play them to the end: every card, Next on
+# chooses holes 1, 6 and 10 on the play options, the two play them to the end: every card, Next on
 # the machine that controls it, the round's result on both, the last card; then the joiner quits
 # from it with the card's Quit and Yes, which ends the round on both, each back at its lobby);
 # `quit` (the player whose turn it is at the first tee quits with the options button's Quit and
 # Yes: the round ends on both machines, each back at its lobby); `quit-other` (the same from the
 # watching machine); `leave` (the host tees off, then the joiner's program is ended; the host's
 # screens are taken every 2 s until it is back at a screen of the network, and a new joiner then
-# connects and reaches his lobby).
+# connects and reaches his lobby; the host makes a new game, the newcomer joins it, and both go
+# to hole 1's tee, where each plays a stroke).
 #
 # Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
 #                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N] [--mode M]
@@ -271,10 +272,13 @@ if [ "$mode" = round ]; then
   # The holes list (x 186, lines 20 apart from y 191: all, the front nine, the back nine, chosen
   # ones): the front nine, then chosen ones, whose panel opens with those nine; a cell (hole h at
   # x 302 + 24 ((h - 1) mod 9), y 175 + 20 ((h - 1) div 9), 22 x 16) takes its hole out or in.
-  holes="3 7 11"
+  # Holes 1, 6 and 10, par 4s without water (the demo course has a pond before the green of
+  # holes 3, 7 and 11, which this script's swings, short of a full carry, found again and again
+  # from every drop: a hole then never ended): out go 2-5 and 7-9, in comes 10.
+  holes="1 6 10"
   on h; click 236 220; shot holes-front-nine
   click 236 260; shot holes-chosen-panel
-  for hole in 1 2 4 5 6 8 9 11; do click $((313 + 24 * ((hole - 1) % 9))) $((183 + 20 * ((hole - 1) / 9))); done
+  for hole in 2 3 4 5 7 8 9 10; do click $((313 + 24 * ((hole - 1) % 9))) $((183 + 20 * ((hole - 1) / 9))); done
   shot holes-chosen
   on j; still; shot holes-chosen-seen
 fi
@@ -498,6 +502,93 @@ leave)
   if cue "NETSCREEN [0-9]* 1107" 1 60; then still; shot rejoin-lobby; else shot rejoin-not-in; fi
   cue "LOBBYLIST 0 count=2" 1 30 && echo "rejoined: both listed" | tee -a "$out/replay.txt" || echo "rejoined: the host not listed" | tee -a "$out/replay.txt"
   on h; still; shot rejoin-host-lobby
+  # The host answers the message (OK) and makes a new game; the newcomer joins it (its box, found
+  # by its name among the games his lobby shows), the host starts, both take their saved players
+  # and come to hole 1's tee, where each plays one stroke with the mouse.
+  click 318 237; shot rejoin-host-told-ok
+  rooms=$(grep -ac "NETSCREEN [0-9]* 3600$" "$log")
+  validated=$(grep -ac " 3600 19 " "$log")
+  started=$(grep -ac " 3600 7 " "$log")
+  click 530 157; shot rejoin-game-create
+  click 385 179; clear_field; typed "Second round"; key Return
+  click 298 233; cue "NETSCREEN [0-9]* 3600$" $((rooms + 1)) 60; still; shot rejoin-host-room
+  on j
+  box=""
+  for _ in $(seq 150); do
+    box=$(grep -a "^LOBBYLIST 3 " "$log" | tail -1 | sed 's/.* shown=//' | tr ',' '\n' | grep -nx "Second round" | cut -d: -f1)
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  [ -n "$box" ] || { shot rejoin-game-not-listed; echo "$0: the new game is not listed for the newcomer" >&2; exit 1; }
+  still; shot rejoin-game-listed
+  click $((323 + 62 * (box - 1))) 195; cue "NETSCREEN [0-9]* 3600$" 1 60; still; shot rejoin-room
+  on h; cue " 3600 19 " $((validated + 1)) 60 || true; still; shot rejoin-host-joiner-validated
+  click 444 462; still; shot rejoin-room-started
+  if ! cue " 3600 7 " $((started + 1)) 20; then
+    shot rejoin-room-start-refused
+    key Escape; click 321 180; click 450 99; shot rejoin-room-chosen
+    click 444 462; cue " 3600 7 " $((started + 1)) 30; still; shot rejoin-room-started-after-choosing
+  fi
+  declare -A seen
+  for w in h j; do
+    on "$w"
+    for screen in 1000 800 500 900; do seen[$w$screen]=$(grep -ac "NETSCREEN [0-9]* $screen$" "$log"); done
+    seen[${w}turns]=$(grep -ac "play: turn" "$log")
+    seen[${w}results]=$(grep -ac "play: result" "$log")
+  done
+  next_screen() {  # next_screen SCREEN NAME: both machines on it (its next showing), a shot of each
+    local w
+    for w in h j; do on "$w"; cue "NETSCREEN [0-9]* $1$" $((seen[$w$1] + 1)) 90; still; shot "rejoin-$2"; done
+  }
+  next_screen 1000 course-select
+  on h; click 552 403
+  next_screen 800 match-setup
+  on h; click 552 362
+  next_screen 500 player-select
+  on h; click 200 92; shot rejoin-player-select-chosen; click 532 422
+  cue "NETSCREEN [0-9]* 900$" $((seen[h900] + 1)) 60
+  on j; click 200 92; shot rejoin-player-select-chosen; click 532 422
+  next_screen 900 play-options
+  on h; click 563 418
+  on j; click 563 418
+  # Strokes until the newcomer has played one (three at most): whose turn it is, the swing on his
+  # machine, its result on both, the panel's OK (or what the result offers) on his.
+  for k in 1 2 3; do
+    player=""
+    for _ in $(seq 900); do
+      for w in h j; do
+        line=$(grep -a "play: turn" "${logs[$w]}" | sed -n "$((seen[${w}turns] + k))p")
+        case "$line" in *"turn here"*) player=$w ;; esac
+      done
+      [ -n "$player" ] && break
+      sleep 0.2
+    done
+    [ -n "$player" ] || { for w in h j; do on "$w"; shot "rejoin-turn-$k-missing"; done; echo "$0: no machine has turn $k of the second game" >&2; exit 1; }
+    watcher=$([ "$player" = h ] && echo j || echo h)
+    on "$watcher"; still 3; shot "rejoin-shot$k-watcher-before"
+    on "$player"; still 3; shot "rejoin-shot$k-address"
+    click 312 457; shot "rejoin-shot$k-swing-ready"
+    xdo mousemove 512 384
+    lesson_swing 20
+    released=$(date +%s.%N)
+    for w in "$player" "$watcher"; do
+      on "$w"; cue "play: result" $((seen[${w}results] + k)) 300 || true
+      awk -v r="$released" -v t="$(date +%s.%N)" -v n="$k" -v w="$w" 'BEGIN { printf "second game, stroke %d: its result on %s %.1f s after the release\n", n, w, t - r }' | tee -a "$out/replay.txt"
+    done
+    result=$(grep -a "play: result" "${logs[$player]}" | sed -n "$((seen[${player}results] + k))p")
+    echo "  $player: $result" | tee -a "$out/replay.txt"
+    on "$player"; still 3; shot "rejoin-shot$k-result"
+    on "$watcher"; still 3; shot "rejoin-shot$k-watcher-result"
+    on "$player"
+    case "$result" in
+      *offered*" 262"*) click 306 344 5 ;;
+      *offered*" 296"*) click 280 191 5; click 372 389 5 ;;
+      *) click 283 211 5 ;;
+    esac
+    shot "rejoin-shot$k-answered"
+    if [ "$player" = j ]; then echo "the newcomer played his stroke" | tee -a "$out/replay.txt"; break; fi
+  done
+  for w in h j; do on "$w"; still 10; shot rejoin-after-strokes; done
   echo "screenshots and logs in $out"
   exit 0
   ;;
@@ -510,10 +601,13 @@ while [ $# -gt 0 ]; do
   play_hole
   for w in h j; do on "$w"; cue "play: card hole $hole" 1 60; still 10; shot "h$hole-card"; done
   if [ $# -eq 0 ] && [ "$mode" = round ]; then break; fi
+  # The machine that controls this hole's card: the one whose card, since it showed, says its
+  # Next is on (the control passes from card to card).
+  controls() { awk -v card="play: card hole $hole" '$0 == card { seen = 1; next } seen && /^play: card next / { print; exit }' "${logs[$1]}" | grep -q "next on"; }
   control=""
   for _ in $(seq 100); do
-    [ "$(grep -ac "play: card next on" "${logs[h]}")" -ge "$(grep -acx "play: card hole [0-9]*" "${logs[h]}")" ] && control=h && break
-    [ "$(grep -ac "play: card next on" "${logs[j]}")" -ge "$(grep -acx "play: card hole [0-9]*" "${logs[j]}")" ] && control=j && break
+    controls h && control=h && break
+    controls j && control=j && break
     sleep 0.2
   done
   [ -n "$control" ] || { echo "$0: no machine controls the card" >&2; exit 1; }
