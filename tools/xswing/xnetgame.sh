@@ -506,9 +506,9 @@ leave)
   # by its name among the games his lobby shows), the host starts, both take their saved players
   # and come to hole 1's tee, where each plays one stroke with the mouse.
   click 318 237; shot rejoin-host-told-ok
-  rooms=$(grep -ac "NETSCREEN [0-9]* 3600$" "$log")
-  validated=$(grep -ac " 3600 19 " "$log")
-  started=$(grep -ac " 3600 7 " "$log")
+  rooms=$(grep -ac "NETSCREEN [0-9]* 3600$" "$log" || true)
+  validated=$(grep -ac " 3600 19 " "$log" || true)
+  started=$(grep -ac " 3600 7 " "$log" || true)
   click 530 157; shot rejoin-game-create
   click 385 179; clear_field; typed "Second round"; key Return
   click 298 233; cue "NETSCREEN [0-9]* 3600$" $((rooms + 1)) 60; still; shot rejoin-host-room
@@ -539,9 +539,10 @@ leave)
   declare -A seen
   for w in h j; do
     on "$w"
-    for screen in 1000 800 500 900; do seen[$w$screen]=$(grep -ac "NETSCREEN [0-9]* $screen$" "$log"); done
-    seen[${w}turns]=$(grep -ac "play: turn" "$log")
-    seen[${w}results]=$(grep -ac "play: result" "$log")
+    # (grep -c says 0 with a failure status: the newcomer's fresh output has none of them yet.)
+    for screen in 1000 800 500 900; do seen[$w$screen]=$(grep -ac "NETSCREEN [0-9]* $screen$" "$log" || true); done
+    seen[${w}turns]=$(grep -ac "play: turn" "$log" || true)
+    seen[${w}results]=$(grep -ac "play: result" "$log" || true)
   done
   next_screen() {  # next_screen SCREEN NAME: both machines on it (its next showing), a shot of each
     local w
