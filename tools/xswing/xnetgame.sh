@@ -515,14 +515,14 @@ leave)
   on j
   box=""
   for _ in $(seq 100); do
-    box=$(grep -a "^LOBBYLIST 3 " "$log" | tail -1 | sed 's/.* shown=//' | tr ',' '\n' | grep -nx "Second round" | cut -d: -f1)
+    box=$(grep -a "^LOBBYLIST 3 " "$log" | tail -1 | sed 's/.* shown=//' | tr ',' '\n' | grep -nx "Second round" | cut -d: -f1 || true)
     [ -n "$box" ] && break
     sleep 0.2
   done
   if [ -z "$box" ]; then
     # Not under its new name: the one game listed is taken (the host's, as his lobby shows it).
     shot rejoin-game-not-listed-by-name
-    listed=$(grep -a "^LOBBYLIST 3 " "$log" | tail -1 | sed 's/.* shown=//')
+    listed=$(grep -a "^LOBBYLIST 3 " "$log" | tail -1 | sed 's/.* shown=//' || true)
     echo "newcomer's lobby: \"Second round\" not listed; games shown: \"$listed\"" | tee -a "$out/replay.txt"
     [ -n "$listed" ] && [ "${listed#*,}" = "$listed" ] || { echo "$0: no single game listed for the newcomer" >&2; exit 1; }
     box=1
@@ -565,7 +565,7 @@ leave)
     player=""
     for _ in $(seq 900); do
       for w in h j; do
-        line=$(grep -a "play: turn" "${logs[$w]}" | sed -n "$((seen[${w}turns] + k))p")
+        line=$(grep -a "play: turn" "${logs[$w]}" | sed -n "$((seen[${w}turns] + k))p" || true)
         case "$line" in *"turn here"*) player=$w ;; esac
       done
       [ -n "$player" ] && break
@@ -583,7 +583,7 @@ leave)
       on "$w"; cue "play: result" $((seen[${w}results] + k)) 300 || true
       awk -v r="$released" -v t="$(date +%s.%N)" -v n="$k" -v w="$w" 'BEGIN { printf "second game, stroke %d: its result on %s %.1f s after the release\n", n, w, t - r }' | tee -a "$out/replay.txt"
     done
-    result=$(grep -a "play: result" "${logs[$player]}" | sed -n "$((seen[${player}results] + k))p")
+    result=$(grep -a "play: result" "${logs[$player]}" | sed -n "$((seen[${player}results] + k))p" || true)
     echo "  $player: $result" | tee -a "$out/replay.txt"
     on "$player"; still 3; shot "rejoin-shot$k-result"
     on "$watcher"; still 3; shot "rejoin-shot$k-watcher-result"
