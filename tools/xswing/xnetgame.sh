@@ -530,12 +530,7 @@ leave)
   still; shot rejoin-game-listed
   click $((323 + 62 * (box - 1))) 195; cue "NETSCREEN [0-9]* 3600$" 1 60; still; shot rejoin-room
   on h; cue " 3600 19 " $((validated + 1)) 60 || true; still; shot rejoin-host-joiner-validated
-  click 444 462; still; shot rejoin-room-started
-  if ! cue " 3600 7 " $((started + 1)) 20; then
-    shot rejoin-room-start-refused
-    key Escape; click 321 180; click 450 99; shot rejoin-room-chosen
-    click 444 462; cue " 3600 7 " $((started + 1)) 30; still; shot rejoin-room-started-after-choosing
-  fi
+  # What each machine has shown so far, counted before Start: course select may come at once.
   declare -A seen
   for w in h j; do
     on "$w"
@@ -544,6 +539,12 @@ leave)
     seen[${w}turns]=$(grep -ac "play: turn" "$log" || true)
     seen[${w}results]=$(grep -ac "play: result" "$log" || true)
   done
+  on h; click 444 462; still; shot rejoin-room-started
+  if ! cue " 3600 7 " $((started + 1)) 20; then
+    shot rejoin-room-start-refused
+    key Escape; click 321 180; click 450 99; shot rejoin-room-chosen
+    click 444 462; cue " 3600 7 " $((started + 1)) 30; still; shot rejoin-room-started-after-choosing
+  fi
   next_screen() {  # next_screen SCREEN NAME: both machines on it (its next showing), a shot of each
     local w
     for w in h j; do on "$w"; cue "NETSCREEN [0-9]* $1$" $((seen[$w$1] + 1)) 90; still; shot "rejoin-$2"; done
