@@ -19,17 +19,23 @@
 # grab to OUT/shotN-watcher-T.png (T the seconds from the release).
 #
 # Modes (--mode): `hole` (the above: hole 1 to the card and hole 2's tee); `round` (the host
-# chooses holes 3, 7 and 11 on the play options, the two play them to the end: every card, Next on
-# the machine that controls it, the round's result on both, the last card; then each quits from
-# it with the card's Quit and Yes); `quit` (the player whose turn it is at the first tee quits with
-# the options button's Quit and Yes: both programs should end); `quit-other` (the same from the
+# chooses holes 1, 6 and 10 on the play options, the two play them to the end: every card, Next on
+# the machine that controls it, the round's result on both, the last card; then the joiner quits
+# from it with the card's Quit and Yes, which ends the round on both, each back at its lobby);
+# `quit` (the player whose turn it is at the first tee quits with the options button's Quit and
+# Yes: the round ends on both machines, each back at its lobby); `quit-other` (the same from the
 # watching machine); `leave` (the host tees off, then the joiner's program is ended; the host's
 # screens are taken every 2 s until it is back at a screen of the network, and a new joiner then
-# connects and reaches his lobby).
+# connects and reaches his lobby; the host makes a new game, the newcomer joins it, and both go
+# to hole 1's tee, where each plays a stroke).
 #
 # Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
 #                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N] [--mode M]
-# (N: the most strokes a hole may take on both machines together before the run gives up, 30.)
+#                                 [--port P]
+# (N: the most strokes a hole may take on both machines together before the run gives up, 30.
+# P: the games' listen port, written into the start folder's GOLFLNK.INI; by default the first
+# port from 29150 that nobody holds on any address, TCP or UDP: a game played on the machine
+# holds the standard 2914, and its listener on every address would take the host's connections.)
 # Needs: Xvfb, xdotool, xwd and ImageMagick's import, a test build with its demo data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -40,6 +46,7 @@ displays=":73 :74"
 addresses="127.0.66.1 127.0.66.2"
 shots=30
 mode=hole
+port=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -48,7 +55,8 @@ while [ $# -gt 0 ]; do
     --addresses) addresses="$2"; shift 2 ;;
     --shots) shots="$2"; shift 2 ;;
     --mode) mode="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave]" >&2; exit 2 ;;
+    --port) port="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave] [--port P]" >&2; exit 2 ;;
   esac
 done
 case "$mode" in hole | round | quit | quit-other | leave) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
@@ -100,6 +108,29 @@ awk 'BEGIN{skip=0}
      /^\[Mouse\]/{print; print "Dirn=RIGHTHANDED\nMinX=-120\nMaxX=120\nMinY=-120\nMaxY=120\nMouseType=4294967295"; skip=1; next}
      /^\[/{skip=0}
      !skip{print}' "$data/teemark.ini" >"$start/teemark.ini"
+# The link's settings of the start folder's own, with the run's listen port.
+if [ -z "$port" ]; then
+  port=$(python3 -c '
+import socket
+for port in range(29150, 29250):
+    try:
+        for kind in (socket.SOCK_STREAM, socket.SOCK_DGRAM):
+            s = socket.socket(socket.AF_INET, kind)
+            try:
+                s.bind(("0.0.0.0", port))
+            finally:
+                s.close()
+    except OSError:
+        continue
+    print(port)
+    break
+')
+fi
+[ -n "$port" ] || { echo "$0: no free port for the games" >&2; exit 1; }
+rm -f "$start/GOLFLNK.INI"
+sed "s/^LISTENPORT=[0-9]*/LISTENPORT=$port/" "$data/GOLFLNK.INI" >"$start/GOLFLNK.INI"
+grep -q "^LISTENPORT=$port" "$start/GOLFLNK.INI" || { echo "$0: no LISTENPORT in $data/GOLFLNK.INI" >&2; exit 1; }
+echo "the games listen on port $port" >"$out/port.txt"
 
 # ---- the two machines ---------------------------------------------------------------------------
 # `on h` or `on j` makes that machine's display, window and output the current ones.
@@ -241,10 +272,13 @@ if [ "$mode" = round ]; then
   # The holes list (x 186, lines 20 apart from y 191: all, the front nine, the back nine, chosen
   # ones): the front nine, then chosen ones, whose panel opens with those nine; a cell (hole h at
   # x 302 + 24 ((h - 1) mod 9), y 175 + 20 ((h - 1) div 9), 22 x 16) takes its hole out or in.
-  holes="3 7 11"
+  # Holes 1, 6 and 10, par 4s without water (the demo course has a pond before the green of
+  # holes 3, 7 and 11, which this script's swings, short of a full carry, found again and again
+  # from every drop: a hole then never ended): out go 2-5 and 7-9, in comes 10.
+  holes="1 6 10"
   on h; click 236 220; shot holes-front-nine
   click 236 260; shot holes-chosen-panel
-  for hole in 1 2 4 5 6 8 9 11; do click $((313 + 24 * ((hole - 1) % 9))) $((183 + 20 * ((hole - 1) / 9))); done
+  for hole in 2 3 4 5 7 8 9 10; do click $((313 + 24 * ((hole - 1) % 9))) $((183 + 20 * ((hole - 1) / 9))); done
   shot holes-chosen
   on j; still; shot holes-chosen-seen
 fi
@@ -326,8 +360,8 @@ stroke() {
       fi
     done <"$work/frames.txt"
   fi
-  on "$player"; cue "play: result" "$s" 120 || true; result_player=$(date +%s.%N)
-  on "$watcher"; cue "play: result" "$s" 120 || true; result_watcher=$(date +%s.%N)
+  on "$player"; cue "play: result" "$s" 300 || true; result_player=$(date +%s.%N)
+  on "$watcher"; cue "play: result" "$s" 300 || true; result_watcher=$(date +%s.%N)
   awk -v r="$released" -v s="${shown:-0}" -v p="$result_player" -v w="$result_watcher" -v n="$s" -v who="$player" -v b="$samples" \
     'BEGIN { printf "shot %d by %s (back swing %d): swing shown on the watcher %s s after the release; result there %.1f s, on the player %.1f s\n",
              n, who, b, (s > 0 ? sprintf("%.1f", s - r) : "not timed"), w - r, p - r }' | tee -a "$out/replay.txt"
@@ -373,6 +407,49 @@ ended() {
   for _ in $(seq $((${2:-30} * 5))); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.2; done
   return 1
 }
+# A way out of a network round (its quit's Yes, a partner gone) ends it on every machine: each
+# goes back to its lobby (a partner lost at the connection screen), or its program ends.
+# mark W: machine W's network screens so far; where W: what W has come to since its mark, at
+# once: "ended", "lobby", "connection" or "" (none of them yet).
+declare -A marks
+netscreens() { grep -ac "^NETSCREEN [0-9]* 110[07]$" "${logs[$1]}" || true; }
+mark() { marks[$1]=$(netscreens "$1"); }
+where() {
+  kill -0 "${gamepid[$1]}" 2>/dev/null || { echo ended; return; }
+  [ "$(netscreens "$1")" -gt "${marks[$1]}" ] || return 0
+  case "$(grep -a "^NETSCREEN [0-9]* 110[07]$" "${logs[$1]}" | tail -1)" in
+    *1107) echo lobby ;;
+    *) echo connection ;;
+  esac
+}
+# landed_after WHAT SECONDS W...: every 2 s a screenshot of each machine still running (named
+# WHAT-after-Ns), until each W has come somewhere (at most SECONDS); then where each came, and
+# how long after the mark it had (to the 2 s of the screenshots), into OUT/replay.txt.
+landed_after() {
+  local what=$1 most=$2 since=$SECONDS w k
+  shift 2
+  declare -A came at
+  for ((k = 0; k <= most; k += 2)); do
+    for w in "$@"; do
+      if [ -z "${came[$w]:-}" ]; then
+        came[$w]=$(where "$w")
+        [ -n "${came[$w]}" ] && at[$w]=$((SECONDS - since))
+      fi
+      if kill -0 "${gamepid[$w]}" 2>/dev/null; then on "$w"; shot "$what-after-${k}s"; fi
+    done
+    local all=1
+    for w in "$@"; do [ -n "${came[$w]:-}" ] || all=0; done
+    [ "$all" = 1 ] && [ "$k" -ge 6 ] && break
+    sleep 2
+  done
+  for w in "$@"; do
+    if [ -n "${came[$w]:-}" ]; then
+      echo "$w: $what: ${came[$w]} within ${at[$w]} s" | tee -a "$out/replay.txt"
+    else
+      echo "$w: $what: still on the same screen after $most s" | tee -a "$out/replay.txt"
+    fi
+  done
+}
 # The card's controls: Next (576, 466), Quit (its button at 141, 454); the quit question's Yes
 # (the message dialogue's left button, at 233, 225).
 card_quit_x=165; card_quit_y=462
@@ -391,14 +468,10 @@ quit | quit-other)
   on "$quitter"; still 3; shot quit-address
   click 40 462; shot quit-menu
   click 79 432; shot quit-question
-  click $yes_x $yes_y 5; shot quit-yes
-  for k in $(seq 10); do
-    for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && shot "quit-after-$k" || true; done
-    sleep 2
-  done
-  for w in h j; do
-    if ended "$w" 30; then echo "$w: ended" | tee -a "$out/replay.txt"; else echo "$w: still running 50 s after Yes" | tee -a "$out/replay.txt"; fi
-  done
+  mark h; mark j
+  on "$quitter"; click $yes_x $yes_y 5; shot quit-yes
+  landed_after quit 40 h j
+  for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot quit-landed; } || true; done
   echo "screenshots and logs in $out"
   exit 0
   ;;
@@ -429,6 +502,102 @@ leave)
   if cue "NETSCREEN [0-9]* 1107" 1 60; then still; shot rejoin-lobby; else shot rejoin-not-in; fi
   cue "LOBBYLIST 0 count=2" 1 30 && echo "rejoined: both listed" | tee -a "$out/replay.txt" || echo "rejoined: the host not listed" | tee -a "$out/replay.txt"
   on h; still; shot rejoin-host-lobby
+  # The host answers the message (OK) and makes a new game; the newcomer joins it (its box, found
+  # by its name among the games his lobby shows), the host starts, both take their saved players
+  # and come to hole 1's tee, where each plays one stroke with the mouse.
+  click 318 237; shot rejoin-host-told-ok
+  rooms=$(grep -ac "NETSCREEN [0-9]* 3600$" "$log" || true)
+  validated=$(grep -ac " 3600 19 " "$log" || true)
+  started=$(grep -ac " 3600 7 " "$log" || true)
+  click 530 157; shot rejoin-game-create
+  click 385 179; clear_field; typed "Second round"; key Return
+  click 298 233; cue "NETSCREEN [0-9]* 3600$" $((rooms + 1)) 60; still; shot rejoin-host-room
+  on j
+  box=""
+  for _ in $(seq 100); do
+    box=$(grep -a "^LOBBYLIST 3 " "$log" | tail -1 | sed 's/.* shown=//' | tr ',' '\n' | grep -nx "Second round" | cut -d: -f1 || true)
+    [ -n "$box" ] && break
+    sleep 0.2
+  done
+  if [ -z "$box" ]; then
+    # Not under its new name: the one game listed is taken (the host's, as his lobby shows it).
+    shot rejoin-game-not-listed-by-name
+    listed=$(grep -a "^LOBBYLIST 3 " "$log" | tail -1 | sed 's/.* shown=//' || true)
+    echo "newcomer's lobby: \"Second round\" not listed; games shown: \"$listed\"" | tee -a "$out/replay.txt"
+    [ -n "$listed" ] && [ "${listed#*,}" = "$listed" ] || { echo "$0: no single game listed for the newcomer" >&2; exit 1; }
+    box=1
+  fi
+  still; shot rejoin-game-listed
+  click $((323 + 62 * (box - 1))) 195; cue "NETSCREEN [0-9]* 3600$" 1 60; still; shot rejoin-room
+  on h; cue " 3600 19 " $((validated + 1)) 60 || true; still; shot rejoin-host-joiner-validated
+  # What each machine has shown so far, counted before Start: course select may come at once.
+  declare -A seen
+  for w in h j; do
+    on "$w"
+    # (grep -c says 0 with a failure status: the newcomer's fresh output has none of them yet.)
+    for screen in 1000 800 500 900; do seen[$w$screen]=$(grep -ac "NETSCREEN [0-9]* $screen$" "$log" || true); done
+    seen[${w}turns]=$(grep -ac "play: turn" "$log" || true)
+    seen[${w}results]=$(grep -ac "play: result" "$log" || true)
+  done
+  on h; click 444 462; still; shot rejoin-room-started
+  if ! cue " 3600 7 " $((started + 1)) 20; then
+    shot rejoin-room-start-refused
+    key Escape; click 321 180; click 450 99; shot rejoin-room-chosen
+    click 444 462; cue " 3600 7 " $((started + 1)) 30; still; shot rejoin-room-started-after-choosing
+  fi
+  next_screen() {  # next_screen SCREEN NAME: both machines on it (its next showing), a shot of each
+    local w
+    for w in h j; do on "$w"; cue "NETSCREEN [0-9]* $1$" $((seen[$w$1] + 1)) 90; still; shot "rejoin-$2"; done
+  }
+  next_screen 1000 course-select
+  on h; click 552 403
+  next_screen 800 match-setup
+  on h; click 552 362
+  next_screen 500 player-select
+  on h; click 200 92; shot rejoin-player-select-chosen; click 532 422
+  cue "NETSCREEN [0-9]* 900$" $((seen[h900] + 1)) 60
+  on j; click 200 92; shot rejoin-player-select-chosen; click 532 422
+  next_screen 900 play-options
+  on h; click 563 418
+  on j; click 563 418
+  # Strokes until the newcomer has played one (three at most): whose turn it is, the swing on his
+  # machine, its result on both, the panel's OK (or what the result offers) on his.
+  for k in 1 2 3; do
+    player=""
+    for _ in $(seq 900); do
+      for w in h j; do
+        line=$(grep -a "play: turn" "${logs[$w]}" | sed -n "$((seen[${w}turns] + k))p" || true)
+        case "$line" in *"turn here"*) player=$w ;; esac
+      done
+      [ -n "$player" ] && break
+      sleep 0.2
+    done
+    [ -n "$player" ] || { for w in h j; do on "$w"; shot "rejoin-turn-$k-missing"; done; echo "$0: no machine has turn $k of the second game" >&2; exit 1; }
+    watcher=$([ "$player" = h ] && echo j || echo h)
+    on "$watcher"; still 3; shot "rejoin-shot$k-watcher-before"
+    on "$player"; still 3; shot "rejoin-shot$k-address"
+    click 312 457; shot "rejoin-shot$k-swing-ready"
+    xdo mousemove 512 384
+    lesson_swing 20
+    released=$(date +%s.%N)
+    for w in "$player" "$watcher"; do
+      on "$w"; cue "play: result" $((seen[${w}results] + k)) 300 || true
+      awk -v r="$released" -v t="$(date +%s.%N)" -v n="$k" -v w="$w" 'BEGIN { printf "second game, stroke %d: its result on %s %.1f s after the release\n", n, w, t - r }' | tee -a "$out/replay.txt"
+    done
+    result=$(grep -a "play: result" "${logs[$player]}" | sed -n "$((seen[${player}results] + k))p" || true)
+    echo "  $player: $result" | tee -a "$out/replay.txt"
+    on "$player"; still 3; shot "rejoin-shot$k-result"
+    on "$watcher"; still 3; shot "rejoin-shot$k-watcher-result"
+    on "$player"
+    case "$result" in
+      *offered*" 262"*) click 306 344 5 ;;
+      *offered*" 296"*) click 280 191 5; click 372 389 5 ;;
+      *) click 283 211 5 ;;
+    esac
+    shot "rejoin-shot$k-answered"
+    if [ "$player" = j ]; then echo "the newcomer played his stroke" | tee -a "$out/replay.txt"; break; fi
+  done
+  for w in h j; do on "$w"; still 10; shot rejoin-after-strokes; done
   echo "screenshots and logs in $out"
   exit 0
   ;;
@@ -441,10 +610,13 @@ while [ $# -gt 0 ]; do
   play_hole
   for w in h j; do on "$w"; cue "play: card hole $hole" 1 60; still 10; shot "h$hole-card"; done
   if [ $# -eq 0 ] && [ "$mode" = round ]; then break; fi
+  # The machine that controls this hole's card: the one whose card, since it showed, says its
+  # Next is on (the control passes from card to card).
+  controls() { awk -v card="play: card hole $hole" '$0 == card { seen = 1; next } seen && /^play: card next / { print; exit }' "${logs[$1]}" | grep -q "next on"; }
   control=""
   for _ in $(seq 100); do
-    [ "$(grep -ac "play: card next on" "${logs[h]}")" -ge "$(grep -acx "play: card hole [0-9]*" "${logs[h]}")" ] && control=h && break
-    [ "$(grep -ac "play: card next on" "${logs[j]}")" -ge "$(grep -acx "play: card hole [0-9]*" "${logs[j]}")" ] && control=j && break
+    controls h && control=h && break
+    controls j && control=j && break
     sleep 0.2
   done
   [ -n "$control" ] || { echo "$0: no machine controls the card" >&2; exit 1; }
@@ -475,11 +647,16 @@ if [ "$mode" = round ]; then
   else
     echo "the cards differ" | tee -a "$out/replay.txt"
   fi
+  # The joiner quits first: the round ends on both (each back at its lobby); a machine still on
+  # its card then quits from it too.
+  mark h; mark j
   for w in j h; do
+    [ -z "$(where "$w")" ] || continue
     on "$w"
     click $card_quit_x $card_quit_y; shot last-card-quit-question
     click $yes_x $yes_y 5; shot last-card-quit-yes
-    if ended "$w" 30; then echo "$w: ended from the last card" | tee -a "$out/replay.txt"; else shot last-card-still-running; echo "$w: still running 30 s after Yes" | tee -a "$out/replay.txt"; fi
+    if [ "$w" = j ]; then landed_after last-card-quit 40 j h; else landed_after last-card-quit 40 h; fi
   done
+  for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot round-landed; } || true; done
 fi
 echo "screenshots and logs in $out; replay pace in $out/replay.txt"
