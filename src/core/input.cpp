@@ -350,10 +350,6 @@ void AddRecord(const in::MouseRecord& record, i32* dx, i32* dy, u16* buttons) {
 
 ProgramTicks ScriptTicks(i64 ms) { return static_cast<ProgramTicks>(ms) * 1193046 / 1000; }
 
-// The scripted mouse: every time is the script's, never the wall clock's. A moment is sampled
-// only once the script's clock has passed it (nothing more can arrive for it), and the
-// zero-motion samples that keep time fill the gaps between the records' times, so one script
-// gives one list of samples however the program was paced while it ran.
 // The sample clock meets a report (or, with none, the present) at `at`. The first sets the clock;
 // after that, where the hand was still for more than one and a half periods since the last
 // sample, a zero-motion sample is due and the clock steps one period, so a pause keeps its length.
@@ -370,6 +366,10 @@ bool StillSampleDue(ProgramTicks at) {
   return false;
 }
 
+// The scripted mouse: every time is the script's, never the wall clock's. A moment is sampled
+// only once the script's clock has passed it (nothing more can arrive for it), and the
+// zero-motion samples that keep time fill the gaps between the records' times, so one script
+// gives one list of samples however the program was paced while it ran.
 u16 ReadScriptedSample(i16 sample[3]) {
   std::array<in::MouseRecord, kMouseBufferRecords> batch{};
   for (;;) {
