@@ -665,9 +665,8 @@ void GclWaitForSync() {
 
 void GclArmSyncWait() { gGameClient.syncWait = 1; }
 
-u16 GclWaitForSyncFor(u32 ms) {
-  const u32 start = os::GetTickCount();
-  while (gGameClient.syncWait != 0 && os::GetTickCount() - start < ms) {
+u16 GclWaitForSyncFor(u32 ms, u32 from) {
+  while (gGameClient.syncWait != 0 && os::GetTickCount() - from < ms) {
     if (WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) break;
     if (WinProcessInput(0) == 1 && gGameClient.syncWait != 0) NETWaitClientEvent();
   }

@@ -133,10 +133,11 @@ bool GclGetAppliedShotLastPlayable(WorldPos* point);
 void GclWaitForShuffle(u8* order18);
 u16 GclWaitForNextHole(u16* hole);
 void GclWaitForSync();
-// The same wait in steps: the flag armed once, then waits of at most `ms` (the process clock)
-// that answer 1 once the sync has come, so that a caller may send it again between them.
+// The same wait in steps: the flag armed once, then waits until `ms` (the process clock) have
+// passed since `from` that answer 1 once the sync has come, so that a caller may send it again
+// between them.
 void GclArmSyncWait();
-u16 GclWaitForSyncFor(u32 ms);
+u16 GclWaitForSyncFor(u32 ms, u32 from);
 void GclClearSemaphoreWait();
 
 // ---- the dispatcher and the tick -----------------------------------------------------------------

@@ -144,8 +144,10 @@ bool SyncWithGameServer(const NetAddress& server) {
   const u32 limit = ConnectTimeOutMs();
   GclArmSyncWait();
   for (;;) {
+    // The cycle counts from the send: the answer, and the time it took, may come before the wait.
+    const u32 sent = os::GetTickCount();
     NETSendSync(server);
-    if (GclWaitForSyncFor(kReachCycleMs) != 0) return true;
+    if (GclWaitForSyncFor(kReachCycleMs, sent) != 0) return true;
     if (os::GetTickCount() - start >= limit || WinGetQuitFlag() != 0 || NETIsRoleRunning(kRoleGameClient) == 0) {
       NETDebugPrint("lobbyclt : NETReceiveGameStart : no sync from %08x\n", static_cast<unsigned>(NetAddrH(server)));
       return false;
