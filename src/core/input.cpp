@@ -644,6 +644,11 @@ void InpMeasureMouseRate(u32 reportTimeMs) {
 u32 InpGetMouseRateSum() { return gRate.sum; }
 u32 InpGetMouseRateCount() { return gRate.count; }
 
+u32 InpSwingSamplePeriod() {
+  if (gRate.count <= 10) return kInpSamplePeriod;
+  return std::clamp<u32>(gRate.sum / gRate.count, 1, kInpSamplePeriod);
+}
+
 // ---- pointer ------------------------------------------------------------------------------
 
 void PtrResetMotion() {

@@ -110,6 +110,14 @@ void InpMeasureMouseRate(u32 reportTimeMs);
 // The statistics the swing reads: sum and count of the accepted intervals, in ticks.
 u32 InpGetMouseRateSum();
 u32 InpGetMouseRateCount();
+// The sample period a live swing keeps (ticks): the mouse's report interval, sum / count, once
+// more than ten alike were counted, and the fixed 25 ms before that; never longer than 25 ms,
+// the period at which a still hand is sampled. A pointer that reports only now and then (a
+// tablet's or a remote desktop's jumps, a driver that moves it once a menu) counts long
+// intervals alike too, and a period of a second made each 25 ms still sample at the address
+// weigh a second: the swing went back to address at every one and took its pause each time,
+// and the swing that followed came out a minute and more late.
+u32 InpSwingSamplePeriod();
 
 // ---- pointer ------------------------------------------------------------------------------
 

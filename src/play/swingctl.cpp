@@ -44,6 +44,7 @@ constexpr f64 kHalfPi = 1.57079635;
 constexpr f64 kThreeHalfPi = 4.71238905;
 constexpr f64 kClockRate = 1193046.47;
 constexpr u32 kFollowThroughTicks = 1179648;  // about 0.99 s
+constexpr u32 kMaxReplayPeriod = 1193046;      // one second
 constexpr u16 kPutter = kMouPutter;
 constexpr WindowID kFlagWindow = 340;
 constexpr WindowID kWindIndicator = 207;
@@ -1127,7 +1128,7 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   MouBeginSwingChecks();
   MouSetSwingFlag(1);
 
-  if (InpGetMouseRateCount() > 10) gSwingCtl.period = std::max<u32>(InpGetMouseRateSum() / InpGetMouseRateCount(), 1);
+  gSwingCtl.period = InpSwingSamplePeriod();
   gSwingCtl.mode = mode;
   gSwingCtl.planned = mode == 0 && (PlrIsAI() != 0 || gSwingCtl.plannedNext);
   gSwingCtl.plannedNext = false;
@@ -1171,7 +1172,9 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   if (mode == 0) {
     gSwingCtl.angle = header.startAngle;
     gSwingCtl.p = header.startPosition;
-    gSwingCtl.period = std::max<u32>(header.samplePeriod, 1);
+    // A recorded period beyond a second is no swing's (a live one keeps 25 ms at most); bounded,
+    // a damaged record or a faulty peer's cannot hold the replay on one sample for ever.
+    gSwingCtl.period = std::clamp<u32>(header.samplePeriod, 1, kMaxReplayPeriod);
     if (!gSwingCtl.planned) {
       WndSetState(WndStateFromWords(header.wind));
     }

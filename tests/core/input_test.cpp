@@ -747,6 +747,33 @@ TEST_F(Input, TheStatisticsStopAtAThousandIntervals) {
   EXPECT_EQ(InpGetMouseRateSum(), 1000u * 11930u);
 }
 
+// The period a live swing keeps: ticks are ms x 1193.046, truncated (8 ms 9544, 25 ms 29826).
+// A pointer moved once a second (a tablet's jumps, a driver that places it at each menu) gives
+// intervals alike too, but a second is no sampling rate: the swing keeps the still hand's 25 ms.
+TEST(SwingSamplePeriod, IsTheMousesRateButNeverLongerThan25ms) {
+  struct Case {
+    const char* name;
+    int reports;
+    u32 intervalMs;
+    u32 period;
+  };
+  const Case cases[] = {
+      {"no reports yet", 0, 0, 29826},
+      {"too few alike yet", 11, 8, 29826},  // the first three intervals hold the start's long one
+      {"a 125 Hz mouse", 40, 8, 9544},
+      {"a 40 Hz mouse", 40, 25, 29826},
+      {"a 30 Hz mouse", 40, 33, 29826},
+      {"a pointer placed once a second", 40, 1000, 29826},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateResetAll();
+    u32 t = 1000;
+    for (int i = 0; i < c.reports; ++i) InpMeasureMouseRate(t += c.intervalMs);
+    EXPECT_EQ(InpSwingSamplePeriod(), c.period);
+  }
+}
+
 TEST_F(Input, SamplesFeedTheStatistics) {
   StartDevicesAt(95);
   i16 sample[3] = {};
