@@ -400,12 +400,21 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
     return lines;
   };
   // The road ends once both have shown the four results: one machine may already be at the
-  // next address the other has not reached, so the addresses both have shown are compared.
+  // next address the other has not reached. And a machine still on the card when the other
+  // player has teed off goes straight to his swing, without revealing that address. So what one
+  // machine shows before the first address the other shows too, and after the last, is left
+  // out; the addresses between are the same on both, in the same order.
   std::vector<std::string> hostAddresses = addresses(ho), joinerAddresses = addresses(jo);
-  const size_t shown = std::min(hostAddresses.size(), joinerAddresses.size());
-  ASSERT_GE(shown, 4u);
-  hostAddresses.resize(shown);
-  joinerAddresses.resize(shown);
+  const auto shownBy = [](const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  const auto trim = [&](std::vector<std::string>& lines, const std::vector<std::string>& other) {
+    while (!lines.empty() && !shownBy(other, lines.front())) lines.erase(lines.begin());
+    while (!lines.empty() && !shownBy(other, lines.back())) lines.pop_back();
+  };
+  trim(hostAddresses, joinerAddresses);
+  trim(joinerAddresses, hostAddresses);
+  EXPECT_GE(hostAddresses.size(), 3u);
   EXPECT_EQ(hostAddresses, joinerAddresses);
 }
 
