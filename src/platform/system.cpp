@@ -276,6 +276,18 @@ bool QuickPace() {
 #endif
 }
 
+uint32_t TestRevealWaitMs() {
+#ifdef TEEMARK_TEST_BUILD
+  static const uint32_t ms = [] {
+    const char* value = std::getenv("TEEMARK_REVEAL_WAIT_MS");
+    return value != nullptr ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : 0u;
+  }();
+  return ms;
+#else
+  return 0;
+#endif
+}
+
 std::string TestScreenName() {
 #ifdef TEEMARK_TEST_BUILD
   if (const char* name = std::getenv("TEEMARK_TEST_SCREEN"); name != nullptr) return name;

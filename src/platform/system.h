@@ -90,6 +90,11 @@ std::string TestScreenName();
 // (the whole-program tests); always false in other builds.
 bool QuickPace();
 
+// How long a network game's machine takes over revealing the play view at an address, in ms:
+// TEEMARK_REVEAL_WAIT_MS in the test build, so that a road can have the turn owner's swing
+// arrive while this machine still reveals; 0 (the game's own pace) unset and in other builds.
+uint32_t TestRevealWaitMs();
+
 // ---- time ---------------------------------------------------------------------------------
 
 // Milliseconds since an arbitrary origin, wrapping at 32 bits like GetTickCount and timeGetTime.

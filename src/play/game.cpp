@@ -216,6 +216,14 @@ u16 GamIsRevealPending() { return gGame.revealPending; }
 
 void GamRevealPlayView() {
   gGame.revealPending = 0;
+  // The other machines' messages wait until this address is shown whole. The waits below pump
+  // the network, and the turn owner's Swing, from a machine that had revealed sooner, played its
+  // whole shot inside them; the rest of this reveal then set the address up again over the
+  // shot's result, and the next address was made for a ball still on its old spot (a fatal
+  // error: the swing's place did not fit the photograph).
+  const u32 depth = NETGetSuspensionDepth();
+  if (NETIsSessionActive() != 0) NETSuspendPolling(1);
+  const bool held = NETGetSuspensionDepth() > depth;
   SendTo(kAimMarker, kWmShow);
   FlgScaleToView();
   FlgShowWindow();
@@ -230,12 +238,14 @@ void GamRevealPlayView() {
     // The marker hides itself when it hears its delayed 524 with the hide message.
     WinPostDelayedMessage(600, WinGetWinHandleFromWindowID(kAimMarker), kMsgSendSelf, kWmHide, 0);
   }
-  WinWaitMilliseconds(static_cast<u16>(SysPaceMs(NETIsStarted() != 0 ? 100 : 400)));
+  const u32 testWait = NETIsStarted() != 0 ? os::TestRevealWaitMs() : 0;
+  WinWaitMilliseconds(static_cast<u16>(testWait != 0 ? testWait : SysPaceMs(NETIsStarted() != 0 ? 100 : 400)));
   SendTo(kScrPlay, 520);
   if (WinWindowIDExists(kFlagCloth)) {
     WinPostDelayedMessage(800, WinGetWinHandleFromWindowID(kFlagCloth), kWmCommand, 1, 0);
   }
   SendTo(kWindIndicator, kWmCommand, 3);
+  if (held) NETSuspendPolling(0);
 #ifdef TEEMARK_TEST_BUILD
   // The player may swing from now on: whole-program tests wait for this line. A computer
   // golfer's view is revealed twice, before his decision and at his address for the shot he

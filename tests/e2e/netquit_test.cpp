@@ -9,6 +9,7 @@
 // - A ball driven into the water and dropped: both machines put the dropped ball on the same
 //   spot and count the same strokes, and the next shot is played from there on both.
 // - A drop through the in-game menu's row: made on both machines alike, and play goes on.
+// - A machine slow to reveal its address: the shot of a machine ahead waits until it is shown.
 // Each program is driven by its input script from the main menu's Network entry through the
 // lobby, the room and the game's screens to hole 1's tee (the head of the whole-hole road in
 // netroad_test.cpp); every step waits on a cue made from the programs' lines, never on the clock.
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -416,6 +418,57 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
   trim(joinerAddresses, hostAddresses);
   EXPECT_GE(hostAddresses.size(), 3u);
   EXPECT_EQ(hostAddresses, joinerAddresses);
+}
+
+// The joiner's machine takes 3 s over revealing each address (TEEMARK_REVEAL_WAIT_MS), so the
+// host's tee shot, planned the moment his own address is shown, reaches it while it still
+// reveals. The shot waits for the reveal: on each machine every shot's result follows the
+// address of its own player and strokes, both play their first shots alike, and both come to
+// the third address alike (where a ball left on its old spot by a reveal run over the shot
+// ended the program: the swing's place did not fit the photograph).
+TEST(NetQuit, TwoProgramsAShotFromAMachineAheadWaitsUntilTheAddressIsShown) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  NetRun run;
+  run.AddProgram(1, "");
+  run.AddProgram(2, "");
+  run.program(1).env["TEEMARK_REVEAL_WAIT_MS"] = "3000";
+  const ToTheTee tee = LobbyToTee(run);
+  DumpOnFailure dump{run};
+  CueBoth(run, 0, "play: turn ", 3, "hostthird");
+  CueBoth(run, 1, "play: turn ", 3, "joinerthird");
+  run.program(0).script = tee.host + OwnTurnsOnHoleOne(run, 0, 1) + "until hostthird 180000\nuntil joinerthird 120000\nsettle 3000\nquit\n";
+  run.program(1).script = tee.joiner + OwnTurnsOnHoleOne(run, 1, 1) + "until joinerthird 180000\nuntil hostthird 120000\nsettle 3000\nquit\n";
+  PrepareHostAndJoiner(run);
+  run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
+  run.Run(std::chrono::seconds(360));
+  EXPECT_EQ(run.cutShort(), "");
+  for (size_t i : {0u, 1u}) {
+    EXPECT_EQ(run.program(i).exitCode, 0) << i;
+    // Each result, "play: result hole 1 player P strokes S ...", comes after "play: ready hole 1
+    // player P strokes S" and before any other address.
+    std::istringstream in(run.program(i).output);
+    std::string line, address;
+    size_t results = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("play: ready hole 1 ", 0) == 0) address = line.substr(std::strlen("play: ready hole 1 "));
+      if (line.rfind("play: result hole 1 ", 0) != 0) continue;
+      const std::string shot = line.substr(std::strlen("play: result hole 1 "));
+      EXPECT_EQ(shot.rfind(address + " ", 0), 0u) << i << ": " << line << " after the address " << address;
+      address.clear();
+      ++results;
+    }
+    EXPECT_EQ(results, 2u) << i;
+  }
+  ExpectResultsAlike(run, 2, 2);
+  const std::vector<std::string> hostAddresses = Lines(run.program(0).output, "play: turn "),
+                                 joinerAddresses = Lines(run.program(1).output, "play: turn ");
+  ASSERT_GE(hostAddresses.size(), 3u);
+  ASSERT_GE(joinerAddresses.size(), 3u);
+  for (size_t n = 0; n < 3; ++n) {
+    // "play: turn here|there hole H player P NAME": the same player at the same hole on both.
+    const auto player = [](const std::string& turn) { return turn.substr(turn.find(" hole ")); };
+    EXPECT_EQ(player(hostAddresses[n]), player(joinerAddresses[n])) << n;
+  }
 }
 
 // The in-game menu's drop row in a network game: each player, at his second address on hole 1,
