@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -158,7 +159,15 @@ namespace {
 std::atomic<int> g_stopSignal{0};
 sem_t g_stopPosted;
 bool g_stopInstalled = false;
-constexpr auto kStopGrace = std::chrono::milliseconds(1500);
+// The sanitizers' builds run everything several times slower and check the heap for leaks as
+// the process ends: on a busy machine their shutdown alone outlasted a player's 1.5 s.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kStopGraceMs = 6000;
+constexpr char kStopGraceText[] = "6 s";
+#else
+constexpr int kStopGraceMs = 1500;
+constexpr char kStopGraceText[] = "1.5 s";
+#endif
 
 // Only async-signal-safe calls here: the flag, and sem_post to wake the watch below.
 void OnStopSignal(int signal) {
@@ -169,11 +178,14 @@ void OnStopSignal(int signal) {
 void WatchStop() {
   while (sem_wait(&g_stopPosted) != 0) {
   }
-  std::this_thread::sleep_for(kStopGrace);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kStopGraceMs));
   const int signal = g_stopSignal.load();
-  static constexpr char kLine[] = "The Teemark did not end within 1.5 s of being asked to stop; it ends now.\n";
-  const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-  (void)written;
+  static constexpr char kStart[] = "The Teemark did not end within ";
+  static constexpr char kEnd[] = " of being asked to stop; it ends now.\n";
+  for (const std::string_view part : {std::string_view(kStart), std::string_view(kStopGraceText), std::string_view(kEnd)}) {
+    const ssize_t written = write(STDERR_FILENO, part.data(), part.size());
+    (void)written;
+  }
   _exit(128 + signal);
 }
 
@@ -193,6 +205,8 @@ void InstallStopSignals() {
 }
 
 int StopSignal() { return g_stopSignal.load(); }
+
+int StopGraceMs() { return kStopGraceMs; }
 
 void ExitProcess(int code) {
   std::fflush(nullptr);

@@ -30,9 +30,11 @@ void ReportSecondInstance(const char* name);
 // SIGTERM and SIGINT ask the game to end: the window loop sees StopSignal() and quits as a
 // closed window does. A wait that never returns to the loop (a swing or a lesson state waiting
 // for input that cannot come) must not keep the process alive, so once signalled the process
-// is ended 1.5 s later if it has not ended by itself (exit code 128 + the signal).
+// is ended 1.5 s later if it has not ended by itself (exit code 128 + the signal); 6 s in the
+// sanitizers' builds, whose own shutdown takes that long on a busy machine (StopGraceMs).
 void InstallStopSignals();
 int StopSignal();
+int StopGraceMs();
 
 // The folder for the player's settings (and the lock and registry): TEEMARK_HOME, else
 // $XDG_CONFIG_HOME/teemark, else ~/.config/teemark. Created on first use, as far as it can be.

@@ -154,9 +154,10 @@ TEST(TestClock, OtherThreadsReadTheSharedClock) {
 }
 
 // SIGTERM and SIGINT: a process that looks at StopSignal() ends by itself; one stuck in a wait
-// that never looks is ended 1.5 s after the signal with 128 + the signal, so that no state of
-// the game can keep it alive. Each runs in a child of its own (the handlers are the process's).
-TEST(StopSignals, AWatchingProcessEndsCleanlyAndAStuckOneIsEndedWithinTwoSeconds) {
+// that never looks is ended the grace after the signal (1.5 s; 6 s in the sanitizers' builds)
+// with 128 + the signal, so that no state of the game can keep it alive. Each runs in a child
+// of its own (the handlers are the process's).
+TEST(StopSignals, AWatchingProcessEndsCleanlyAndAStuckOneIsEndedAfterTheGrace) {
   struct Case {
     int signal;
     bool watches;
@@ -186,7 +187,7 @@ TEST(StopSignals, AWatchingProcessEndsCleanlyAndAStuckOneIsEndedWithinTwoSeconds
     int status = 0;
     pid_t done = 0;
     while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10)) {
+           std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20)) {
       usleep(10000);
     }
     const auto took = std::chrono::steady_clock::now() - signalled;
@@ -197,7 +198,10 @@ TEST(StopSignals, AWatchingProcessEndsCleanlyAndAStuckOneIsEndedWithinTwoSeconds
     ASSERT_EQ(done, child) << c.signal << " " << c.watches;
     ASSERT_TRUE(WIFEXITED(status)) << c.signal << " " << c.watches;
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.signal << " " << c.watches;
-    EXPECT_LT(took, std::chrono::seconds(2)) << c.signal << " " << c.watches;
+    EXPECT_LT(took, std::chrono::milliseconds(os::StopGraceMs() + 500)) << c.signal << " " << c.watches;
+    if (!c.watches) {
+      EXPECT_GE(took, std::chrono::milliseconds(os::StopGraceMs())) << c.signal;
+    }
   }
 }
 
