@@ -493,8 +493,6 @@ ErrorCode GscCreateAIPlayerDetailsPanel(WinHandle screen) {
   for (const auto& row : kRows) {
     char text[64];
     std::snprintf(text, sizeof text, "%s", WinGetTextFromID(row.label));
-    // The labels' column is as wide as its longest, "Handicap index", so that none is cut or
-    // runs into its value.
     // The labels' column is as wide as its longest, "Handicap index", so that none runs into
     // its value; the panel stands inside the list's panel above it.
     if (error == kErrNone) error = PlsString(panel, 0, 131, row.y, 90, 14, text, 0x800, 28, 54);
