@@ -122,10 +122,37 @@ void ClearToBlack() {
   SDL_RenderPresent(g_renderer);
 }
 
+// A headless driver that the environment named (the tests' SDL_VIDEODRIVER=offscreen).
+bool HeadlessAskedFor() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return asked && driver && std::strcmp(asked, driver) == 0;
+}
+
+// SDL falls back to its offscreen driver when no display answers: the game then ran unseen,
+// holding its lock, while the player waited for a window that never came (seen with an X server
+// so busy that it refused a connection now and then). A headless run is one asked for by name;
+// otherwise a display that does not answer is asked again a few times, and then the window has
+// failed.
+constexpr int kDisplayAttempts = 5;
+constexpr Uint32 kDisplayRetryMs = 200;
+
+bool StartVideo() {
+  for (int attempt = 0; attempt < kDisplayAttempts; ++attempt) {
+    if (attempt > 0) SDL_Delay(kDisplayRetryMs);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    if (!Headless() || HeadlessAskedFor()) return true;
+    std::fprintf(stderr, "No display answered (DISPLAY=%s)%s\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "",
+                 attempt + 1 < kDisplayAttempts ? "; asking again." : ".");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CreateMainWindow(const char* title, WindowProc proc) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!StartVideo()) return false;
   if (Headless()) {
     // Nothing to accelerate headless: keep SDL from loading the GL drivers behind our backs.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

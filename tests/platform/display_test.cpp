@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "support/process.h"
@@ -240,6 +241,44 @@ TEST_F(Surfaces, HeadlessWindowPresentsAndHasNoVerticalBlank) {
   disp::PumpEvents();
   EXPECT_FALSE(disp::WaitForVerticalBlank());
   disp::DestroyMainWindow();
+}
+
+// SDL falls back to its offscreen driver when no display answers, and the game then ran unseen.
+// A window is headless only when a headless driver is asked for by name (as the tests ask for
+// theirs); otherwise a display that does not answer, or none at all, fails the window, which the
+// game reports as the window it could not open. Display :9997 is one nobody serves.
+TEST_F(Surfaces, AWindowNoDisplayShowsFailsUnlessHeadlessWasAskedFor) {
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? value : "", value != nullptr});
+  }
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("WAYLAND_DISPLAY");
+  for (const char* display : {":9997", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(display ? display : "no DISPLAY");
+    if (display) {
+      setenv("DISPLAY", display, 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+    EXPECT_FALSE(disp::CreateMainWindow("The Teemark", nullptr));
+  }
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_TRUE(disp::CreateMainWindow("The Teemark", nullptr));
+  disp::DestroyMainWindow();
+  for (const Saved& s : saved) {
+    if (s.set) {
+      setenv(s.name, s.value.c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
+  }
 }
 
 }  // namespace
