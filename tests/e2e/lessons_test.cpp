@@ -224,9 +224,11 @@ namespace {
 // button: the movement is commented on from the feedback file, and the comment types into the
 // feedback window (1226, at 24, 418 on the panel). Esc leaves the swing, and End (1283) ends
 // the lesson: the main menu opens and the lesson file is gone.
-// SIGTERM while a lesson's swing waits for the player's mouse: the program ends within 2 s of
-// the signal (a lesson once ignored SIGTERM and SIGINT for good while it waited on a swing).
-TEST_F(LessonRun, SigtermDuringALessonsSwingEndsTheProgramWithinTwoSeconds) {
+// SIGTERM while a lesson's swing waits for the player's mouse: the wait leaves on it and the
+// program ends by itself, with 0 (a lesson once ignored SIGTERM and SIGINT for good while it
+// waited on a swing; a wait that ignored them now is ended by the stop's watch after its grace,
+// with 143, whatever the machine's load).
+TEST_F(LessonRun, SigtermDuringALessonsSwingEndsTheProgram) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
   LinkLessonData(run);
@@ -255,12 +257,10 @@ TEST_F(LessonRun, SigtermDuringALessonsSwingEndsTheProgramWithinTwoSeconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(swinging) << game.Output();
-  const auto signalled = std::chrono::steady_clock::now();
   game.Signal(SIGTERM);
-  game.Wait(std::chrono::seconds(30));
-  const auto took = std::chrono::steady_clock::now() - signalled;
+  EXPECT_EQ(game.Wait(std::chrono::seconds(30)), 0) << game.Output();
+  EXPECT_EQ(game.TermSignal(), 0);
   EXPECT_FALSE(game.Running());
-  EXPECT_LT(took, std::chrono::seconds(2)) << game.Output();
 }
 
 // The script waits on the lesson's test-build lines: "lesson: hand choice" once the hand

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -59,14 +61,20 @@ TEST_F(QuitWaits, SigtermEndsTheSwingsWait) {
   EXPECT_EQ(game.TermSignal(), 0);
 }
 
-// The opening runs for many seconds of pictures, music and the sting video; a quit as its first
-// step shows (its cue "intro3") ends it and the program.
+// The opening runs for many seconds of pictures, music and the sting video, to its step 15 (the
+// dissolve to the menu); a quit as its step 3 shows (its cue "intro3") ends it there and the
+// program with it. The test build says where the opening ended: a wait that ignored the quit
+// would go on through the sting (step 10) to the end, however fast or slow the machine.
 TEST_F(QuitWaits, TheScriptsQuitEndsTheOpening) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();  // the opening's cues and its last line are the test build's
   shots::GameRun run;
-  const auto start = std::chrono::steady_clock::now();
   run.Run("cue intro3 30000\nquit\n", roads::kEnv, {});
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  const size_t at = run.output.find("Intro ended at step ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const int step = std::atoi(run.output.c_str() + at + std::strlen("Intro ended at step "));
+  EXPECT_GE(step, 3) << run.output;
+  EXPECT_LT(step, 10) << run.output;
 }
 
 }  // namespace
