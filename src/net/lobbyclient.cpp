@@ -597,9 +597,12 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
     // The external address differs from this machine's own when the lobby lives on another
     // machine (a joiner) and matches on the machine that runs it (the host). Compared with the
     // lobby client record, the automatic lobby with D and H zero, every address would differ and
-    // a host would stop answering the machines that connect to it.
+    // a host would stop answering the machines that connect to it. The automatic lobby's own
+    // logon (a joiner sent back there from a game or its room) names no machine: like the record
+    // it matches, so this machine hails there as every machine there does, and is told who is
+    // online and which games it can join.
     const NetAddress own = Own();
-    if (!NetAddrSameMachine(seen, own)) {
+    if (!NetAddrIsEveryMachine(seen) && !NetAddrSameMachine(seen, own)) {
       NETSetExtAddrDiffers(1);
       NETSetExtAddrMatches(0);
       SendRemoveSelfFromAutoLobby();
