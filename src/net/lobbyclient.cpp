@@ -589,7 +589,11 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
   const NetAddress previous = NETGetLogonRecord()->extAddress;
   NETSetLobbyServerAddr(server);
   NETSetLobbyPktAddress(pkt);
-  NETSetLobbyCounts(users, lobbies, games);
+  // A count the reply does not give (65535) is none so far: the created and removed messages
+  // count from there. Kept as 65535, the first game created would wrap it to 0 and the lobby
+  // would say there are no games beside that game's box.
+  const auto given = [](u16 count) { return count == kLobbyCountNotGiven ? u16{0} : count; };
+  NETSetLobbyCounts(given(users), given(lobbies), given(games));
   std::vector<u8> ext;
   if (Get(packet, 133, &ext) && ext.size() >= 5) {
     NetAddress seen{};

@@ -203,8 +203,8 @@ AfterTheRound ANewGameAfterTheRound(NetRun& run) {
 
 // The games each lobby lists after the round: never the round just played, whose game is over
 // ("Morning round"); the joiner's lists the host's new game once it is made, alone (the host's
-// lobby box before it has taken the new game's name, not stayed beside it), and the joiner joins
-// it: its room comes up.
+// lobby box before it has taken the new game's name, not stayed beside it), without the "no
+// games" notice, and the joiner joins it: its room comes up.
 void ExpectOnlyTheNewGameListed(NetRun& run) {
   for (size_t i : {0u, 1u}) {
     const std::string& out = run.program(i).output;
@@ -222,6 +222,10 @@ void ExpectOnlyTheNewGameListed(NetRun& run) {
   ASSERT_FALSE(games.empty());
   EXPECT_NE(games.back().find("LOBBYLIST 3 count=1 "), std::string::npos) << games.back();
   EXPECT_EQ(games.back().substr(games.back().find(" shown=")), " shown=Second round") << games.back();
+  // Nor does its lobby say there are no games beside that game's box.
+  const std::vector<std::string> notices = Lines(jo.substr(back, room - back), "LOBBYNOTICES ");
+  ASSERT_FALSE(notices.empty());
+  EXPECT_NE(notices.back().find(" nogames=0"), std::string::npos) << notices.back();
 }
 
 // The host asks to quit on his own turn at the tee and answers No: he plays his shot and OK.

@@ -283,8 +283,22 @@ TEST_F(LobbyClient, ALogonReplyAsksOnlyForTheListsItCounts) {
   EXPECT_EQ(Codes(), std::vector<u16>{kNetEventLoggedOn});
   EXPECT_EQ(*NETGetLobbyServerAddr(), kServer);
   EXPECT_STREQ(NETGetLogonRecord()->lobbyName, "Peer lobby");
+  // Counts not given are none so far: a game created then is one game (never 65535 + 1).
+  u16 users = 0, lobbies = 0, games = 0;
+  ASSERT_EQ(NETGetLobbyCounts(&users, &lobbies, &games), 0);
+  EXPECT_EQ(users, 0);
+  EXPECT_EQ(lobbies, 0);
+  EXPECT_EQ(games, 0);
+  FromPeer(kLobbyCreated, {{132, {3}}, {151, {156}}, {138, testlink::Addr(kServer)}, {156, Name("Game")}, {4, U16(513)}});
+  EXPECT_EQ(Dispatch(), 0);
+  ASSERT_EQ(NETGetLobbyCounts(&users, &lobbies, &games), 0);
+  EXPECT_EQ(games, 1);
+  Sent();
   LogonReply(2, 65535, 0);
   EXPECT_EQ(Dispatch(), 0);
+  ASSERT_EQ(NETGetLobbyCounts(&users, &lobbies, &games), 0);
+  EXPECT_EQ(users, 2);
+  EXPECT_EQ(games, 0);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(testlink::Find(sent[0], 1)->data, Bytes{kLobbyListRequest});
