@@ -589,7 +589,11 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
   const NetAddress previous = NETGetLogonRecord()->extAddress;
   NETSetLobbyServerAddr(server);
   NETSetLobbyPktAddress(pkt);
-  NETSetLobbyCounts(users, lobbies, games);
+  // A count the reply does not give (65535) is none so far: the created and removed messages
+  // count from there. Kept as 65535, the first game created would wrap it to 0 and the lobby
+  // would say there are no games beside that game's box.
+  const auto given = [](u16 count) { return count == kLobbyCountNotGiven ? u16{0} : count; };
+  NETSetLobbyCounts(given(users), given(lobbies), given(games));
   std::vector<u8> ext;
   if (Get(packet, 133, &ext) && ext.size() >= 5) {
     NetAddress seen{};
@@ -597,9 +601,12 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
     // The external address differs from this machine's own when the lobby lives on another
     // machine (a joiner) and matches on the machine that runs it (the host). Compared with the
     // lobby client record, the automatic lobby with D and H zero, every address would differ and
-    // a host would stop answering the machines that connect to it.
+    // a host would stop answering the machines that connect to it. The automatic lobby's own
+    // logon (a joiner sent back there from a game or its room) names no machine: like the record
+    // it matches, so this machine hails there as every machine there does, and is told who is
+    // online and which games it can join.
     const NetAddress own = Own();
-    if (!NetAddrSameMachine(seen, own)) {
+    if (!NetAddrIsEveryMachine(seen) && !NetAddrSameMachine(seen, own)) {
       NETSetExtAddrDiffers(1);
       NETSetExtAddrMatches(0);
       SendRemoveSelfFromAutoLobby();

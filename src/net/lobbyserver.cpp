@@ -307,6 +307,30 @@ void RelayToAutomaticLobby(const ZampParsedPacket* packet) {
   }
 }
 
+// ---- the game's record in the automatic lobby --------------------------------------------------------
+
+// The created message (145, a game: kind 3) naming this lobby by the root's name, to `to`.
+void SendGameCreated(const NetAddress& to) {
+  char game[32];
+  RootName(game);
+  const u8 id = 156, kind = 3;
+  u8 versionBytes[2];
+  u32 n = 0;
+  ZampPutU16(versionBytes, &n, kLobbyProtocol);
+  NETSendElements(kLobbyCreated, to, Own(), kClassLobbyClient,
+                  {{138, gLobbyServer.server.data(), 10}, {151, &id, 1}, {132, &kind, 1}, {156, game, 32}, {4, versionBytes, 2}},
+                  false, kSendId, "lobbysvr : SendGameCreated : Send Failed");
+}
+
+// The game's record leaves the lists of the machines in the automatic lobby (a removal from the
+// automatic lobby, the only one their clients take). Their hails keep the record listed while the
+// lobby takes joiners; this withdraws it at once when that ends, or when it changes its name.
+void WithdrawGame() {
+  for (const Hailer& h : gLobbyServer.hailers) {
+    if (h.listed) SendRemoved(h.machine, gLobbyServer.server, kAutomaticLobby);
+  }
+}
+
 // ---- the handlers -----------------------------------------------------------------------------------
 
 u16 SendHailReply(const ZampParsedPacket* packet) {
@@ -330,15 +354,7 @@ u16 SendHailReply(const ZampParsedPacket* packet) {
   AddName(from, name);
   HailerHeard(NetAddrMake(NetAddrD(from), NetAddrH(from), 0, 0));
   if (Root() == 0) return 0;
-  char game[32];
-  RootName(game);
-  const u8 id = 156, kind = 3;
-  u8 versionBytes[2];
-  u32 n = 0;
-  ZampPutU16(versionBytes, &n, kLobbyProtocol);
-  NETSendElements(kLobbyCreated, from, Own(), kClassLobbyClient,
-                  {{138, gLobbyServer.server.data(), 10}, {151, &id, 1}, {132, &kind, 1}, {156, game, 32}, {4, versionBytes, 2}},
-                  false, kSendId, "lobbysvr : SendHailReply : Send Failed");
+  SendGameCreated(from);
   return 0;
 }
 
@@ -390,6 +406,9 @@ u16 JoinOrLeave(const ZampParsedPacket* packet) {
   if (!NetAddrSameMachine(from, own)) {
     DeleteMember(&Root(), &root, &from);
     LobbyServerLogon(from, true);
+    // Back in the automatic lobby (from a game, or from this lobby's room), it hears at once of
+    // the game it may join here, after the logon that starts its counts, not at its next hail.
+    if (!gLobbyServer.closed) SendGameCreated(from);
     for (const NetAddress& m : Members()) SendRemoved(m, from);
     return 0;
   }
@@ -418,12 +437,24 @@ u16 StoreLobbyData(const ZampParsedPacket* packet) {
     std::memcpy(root + 56, &block, 2);
     std::memcpy(root + 58, &size, 2);
   }
-  // The game is listed by the name its creator typed, not by the name the lobby had before.
+  // The game is listed by the name its creator typed, not by the name the lobby had before: the
+  // machines that list the lobby under its old name see it renamed at once (its old record
+  // withdrawn, the game's in its place), not a second box beside the first.
   std::vector<u8> name;
   root = RootBytes();
   if (root != nullptr && Get(packet, 141, &name) && !name.empty() && name[0] != 0) {
+    char before[32];
+    RootName(before);
     std::memset(root + 14, 0, 32);
     std::memcpy(root + 14, name.data(), std::min<size_t>(name.size(), 31));
+    char after[32];
+    RootName(after);
+    if (std::memcmp(before, after, sizeof before) != 0) {
+      WithdrawGame();
+      for (const Hailer& h : gLobbyServer.hailers) {
+        if (h.listed) SendGameCreated(h.machine);
+      }
+    }
   }
   return JoinOrLeave(packet);
 }
@@ -438,6 +469,8 @@ u16 GameStart(const ZampParsedPacket* packet) {
   if (peers.empty() || peers.size() % 5 != 0) return kNetNoMemory;
   gLobbyServer.closed = 1;
   SendRemoved(kAutomaticLobby, gLobbyServer.server);
+  // Nobody joins a game under way: the machines still in the automatic lobby drop it now.
+  WithdrawGame();
   const NetAddress own = Own();
   std::vector<u8> list(own.begin(), own.begin() + 5);
   list.insert(list.end(), peers.begin(), peers.end());
@@ -506,12 +539,12 @@ u16 LobbyServerInit() {
   }
   os::MutexLock held(MemberTreeLock());
   if (Root() == 0 && NscAddLocalServer(&Root(), 4) != 0) return kNetNoMemory;
-  if (NscGetGameName()[0] == '\0') {
-    // No game named yet: the lobby takes the player's network name, which the joiners see.
-    if (u8* r = RootBytes()) {
-      std::memset(r + 14, 0, 32);
-      std::snprintf(reinterpret_cast<char*>(r + 14), 32, "%s", CnxGetConnectedID());
-    }
+  // No game is made on this lobby yet (its creation names it): the lobby takes the player's
+  // network name, which the joiners see. A host's lobby served again after a game does not offer
+  // that game, which is over, under its old name.
+  if (u8* r = RootBytes()) {
+    std::memset(r + 14, 0, 32);
+    std::snprintf(reinterpret_cast<char*>(r + 14), 32, "%s", CnxGetConnectedID());
   }
   const NetAddress own = Own();
   gLobbyServer.server = NetAddrMake(NetAddrD(own), NetAddrH(own), 4, 1);

@@ -1110,6 +1110,11 @@ ErrorCode GrmOpenGameRoom() {
   LobbyListClear(1);
   LobbyListClear(2);
   LobbyListClear(3);
+  // The lobby's changes to its lobbies and games still waiting in their queues go with the lists
+  // (nothing drains them in the room): the next lobby, after the game, starts from what its
+  // server tells it then, not from a record of the game just played.
+  NetQClear(2);
+  NetQClear(3);
   AddrListClear(1);
   AddrListClear(0);
   const WindowID previous = ScreenGetCurrentID();

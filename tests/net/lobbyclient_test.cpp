@@ -283,8 +283,22 @@ TEST_F(LobbyClient, ALogonReplyAsksOnlyForTheListsItCounts) {
   EXPECT_EQ(Codes(), std::vector<u16>{kNetEventLoggedOn});
   EXPECT_EQ(*NETGetLobbyServerAddr(), kServer);
   EXPECT_STREQ(NETGetLogonRecord()->lobbyName, "Peer lobby");
+  // Counts not given are none so far: a game created then is one game (never 65535 + 1).
+  u16 users = 0, lobbies = 0, games = 0;
+  ASSERT_EQ(NETGetLobbyCounts(&users, &lobbies, &games), 0);
+  EXPECT_EQ(users, 0);
+  EXPECT_EQ(lobbies, 0);
+  EXPECT_EQ(games, 0);
+  FromPeer(kLobbyCreated, {{132, {3}}, {151, {156}}, {138, testlink::Addr(kServer)}, {156, Name("Game")}, {4, U16(513)}});
+  EXPECT_EQ(Dispatch(), 0);
+  ASSERT_EQ(NETGetLobbyCounts(&users, &lobbies, &games), 0);
+  EXPECT_EQ(games, 1);
+  Sent();
   LogonReply(2, 65535, 0);
   EXPECT_EQ(Dispatch(), 0);
+  ASSERT_EQ(NETGetLobbyCounts(&users, &lobbies, &games), 0);
+  EXPECT_EQ(users, 2);
+  EXPECT_EQ(games, 0);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(testlink::Find(sent[0], 1)->data, Bytes{kLobbyListRequest});
@@ -292,6 +306,44 @@ TEST_F(LobbyClient, ALogonReplyAsksOnlyForTheListsItCounts) {
   EXPECT_EQ(testlink::Find(sent[0], 151)->data, Bytes{155});
   EXPECT_EQ(testlink::Find(sent[1], 132)->data, Bytes{3});
   EXPECT_EQ(testlink::Find(sent[1], 134)->data, testlink::Addr(kServer));
+}
+
+// The external address of a logon reply (element 133, D and H) tells a joiner from the machine
+// running the lobby: another machine's stops this machine's hails (its lobby lives elsewhere),
+// this machine's own keeps them; the automatic lobby's logon (a machine sent back there from a
+// game or a game's room), which names no machine, keeps them too, so that the machine is listed
+// there again and hears who is online and which games it can join.
+TEST_F(LobbyClient, OnlyAnotherMachinesExternalAddressStopsTheHails) {
+  const Bytes own(own_.begin(), own_.begin() + 5);
+  const struct {
+    const char* what;
+    Bytes ext;
+    u16 matches, differs;
+  } cases[] = {
+      {"another machine", {0, 0x5E, 0, 0, 0}, 0, 1},
+      {"this machine", own, 1, 0},
+      {"the automatic lobby", Bytes(5, 0), 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NETSetExtAddrMatches(1);
+    NETSetExtAddrDiffers(0);
+    FromPeer(kLobbyLogonReply, {{141, Name("WildCard")},
+                                {142, U16(65535)},
+                                {143, U16(65535)},
+                                {144, U16(65535)},
+                                {145, Bytes(10, 0)},
+                                {133, c.ext}});
+    // (A hail of the case before may come back first: a peer hail is not answered while the
+    // address matches, which ends that poll.)
+    for (int i = 0; i < 3; ++i) Dispatch();
+    EXPECT_EQ(NETExtAddrMatches(), c.matches);
+    EXPECT_EQ(NETExtAddrDiffers(), c.differs);
+    Sent();
+    Advance(3000);
+    LobbyClientHailTick();
+    EXPECT_EQ(Sent().size(), c.matches != 0 ? 2u : 0u);  // the hails, 195 and 194
+  }
 }
 
 TEST_F(LobbyClient, RemovalsPostByTheirKindAndAKindTwoPostsNothing) {

@@ -12,6 +12,7 @@
 
 #include "net/gameclient.h"
 #include "net/lobbyclient.h"
+#include "net/localserver.h"
 #include "net/logonrecord.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
@@ -212,6 +213,38 @@ TEST_F(LobbyServer, AJoinerIsLoggedOnListedAndStartedWithTheOthers) {
   EXPECT_NE(testlink::Find(start[0], 199), nullptr);  // acknowledged
 }
 
+// A machine that goes back to the automatic lobby (leaving the game's room, or back from a game)
+// is logged on there and hears of the lobby's game right after, which it may join again; once the
+// game has started, it hears only the logon.
+TEST_F(LobbyServer, AMachineSentBackToTheAutomaticLobbyHearsOfTheGameAfterItsLogon) {
+  const NetAddress automatic = NetAddrMake(0, 0, 1, 0);
+  Hail(513, "Pat");
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  Sent();
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(automatic)}}, automatic);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(Command(sent[0]), kLobbyLogonReply);
+  EXPECT_EQ(testlink::Find(sent[0], 135)->data, testlink::Addr(automatic));
+  EXPECT_EQ(Command(sent[1]), kLobbyCreated);
+  EXPECT_EQ(testlink::Find(sent[1], 132)->data, Bytes{3});
+  EXPECT_EQ(testlink::Find(sent[1], 138)->data, testlink::Addr(server_));
+  // The game starts (asked by a member: the peer joins again first); leaving then, it hears no game.
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
+  LobbyServerDispatch();
+  LobbyServerDispatch();
+  ASSERT_EQ(LobbyServerClosed(), 1);
+  Sent();
+  FromPeer(kLobbyJoin, {{140, testlink::Addr(automatic)}}, automatic);
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Command(sent[0]), kLobbyLogonReply);
+}
+
 // A joiner's line to the lobby is relayed from the lobby to every member, the joiner too, with
 // the text, the name and the joiner's own address in element 138 (the receivers colour by it).
 TEST_F(LobbyServer, ALineToTheLobbyIsRelayedNamingTheMachineThatWroteIt) {
@@ -254,6 +287,55 @@ TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
   EXPECT_EQ(g_serverHeard[1].name, CnxGetConnectedID());
   EXPECT_EQ(g_serverHeard[2].address, server_);
   EXPECT_EQ(g_serverHeard[2].name, CnxGetConnectedID());
+}
+
+// The game's record as the machines in the automatic lobby see it (here the host's own client,
+// which stays there while a peer makes the game and starts it), through a whole game's life: a
+// lobby served again after a game offers itself under the player's network name, not under the
+// name of the game played before (which is over); made into a game, it is renamed at once (the
+// old record withdrawn, the game's listed), not left as a second box; once the game starts it is
+// withdrawn, and hails list it no more.
+TEST_F(LobbyServer, TheAutomaticLobbyListsTheGameOnlyWhileItCanBeJoined) {
+  EventWindow();
+  const LinkRecord link = testlink::Record();
+  // A game was played: its name stays with the creation panel, the lobby server was closed at
+  // its start and is opened again beside the lobby client.
+  NscSetGameName("Morning round");
+  ASSERT_EQ(NETCloseRole(kRoleLobbyServer), 0);
+  ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
+  ASSERT_EQ(NETOpenRole(&link, kRoleLobbyServer), 0);
+  NETStopServerThread();
+  server_ = LobbyServerAddress();
+  Sent();
+  // The host's hail when due, the server, the host's client, the events delivered: the games'
+  // events the client posted meanwhile, as "listed NAME" and "removed" (each of the lobby's
+  // address).
+  const auto round = [&] {
+    LobbyClientHailTick();
+    LobbyServerDispatch();
+    for (int i = 0; i < 4; ++i) LobbyClientDispatch();
+    for (int i = 0; i < 10; ++i) WinDeliverDelayedMessages(0);
+    std::vector<std::string> games;
+    for (const ServerHeard& h : g_serverHeard) {
+      if (h.code != kNetEventGameListed && h.code != kNetEventGameRemoved) continue;
+      EXPECT_EQ(h.address, server_);
+      games.push_back(h.code == kNetEventGameListed ? "listed " + h.name : "removed");
+    }
+    g_serverHeard.clear();
+    return games;
+  };
+  const std::string host = CnxGetConnectedID();
+  EXPECT_EQ(round(), (std::vector<std::string>{"listed " + host}));
+  // The peer makes a game on the lobby (and is its first member): renamed on the spot.
+  FromPeer(kLobbyCreate, {{141, NameBytes("Second round")}, {162, {1, 2, 3, 4, 5}}});
+  EXPECT_EQ(round(), (std::vector<std::string>{"removed", "listed Second round"}));
+  Advance(3000);
+  EXPECT_EQ(round(), (std::vector<std::string>{"listed Second round"}));
+  // The game starts: nobody can join it any more.
+  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
+  EXPECT_EQ(round(), (std::vector<std::string>{"removed"}));
+  Advance(3000);
+  EXPECT_TRUE(round().empty());
 }
 
 // The automatic lobby's players online on the direct link, where no outside lobby server names
