@@ -89,10 +89,13 @@ TEST(NetGame, TwoProgramsLogOnStartAGameShareAShotAndEndIt) {
   EXPECT_EQ(run.program(1).exitCode, 0) << jo;
 
   // Logged on: the host by itself, listing its own game; the joiner, listing the host's game
-  // by the name its creator gave it (the net test screen's), not by the host's name.
+  // by the name its creator gave it (the net test screen's), not by the host's name, until the
+  // game starts. (Back in the automatic lobby after the game, the host's lobby is offered under
+  // its host's name again: the game it was named for is over.)
   EXPECT_GE(Count(ho, " 3990 6 0"), 2u);
-  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Teemark test"), 1u);
-  EXPECT_EQ(Count(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 0u);
+  const std::string joinerBeforeStart = jo.substr(0, jo.find("NETLOG game started joiner"));
+  EXPECT_EQ(Count(joinerBeforeStart, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Teemark test"), 1u) << jo;
+  EXPECT_EQ(Count(joinerBeforeStart, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 0u) << jo;
   // The host is its game's creator; the join is told to both (code 1 about each other).
   EXPECT_GE(Count(ho, "NETLOG entry 1 1 0 " + shots::NetHex(kJoinerH)), 1u);
   EXPECT_GE(Count(jo, "NETLOG entry 1 1 0 " + shots::NetHex(kHostH)), 1u);
