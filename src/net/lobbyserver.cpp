@@ -406,9 +406,6 @@ u16 JoinOrLeave(const ZampParsedPacket* packet) {
   if (!NetAddrSameMachine(from, own)) {
     DeleteMember(&Root(), &root, &from);
     LobbyServerLogon(from, true);
-    // Back in the automatic lobby (from a game, or from this lobby's room), it hears at once of
-    // the game it may join here, after the logon that starts its counts, not at its next hail.
-    if (!gLobbyServer.closed) SendGameCreated(from);
     for (const NetAddress& m : Members()) SendRemoved(m, from);
     return 0;
   }

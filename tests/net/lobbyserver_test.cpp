@@ -213,38 +213,6 @@ TEST_F(LobbyServer, AJoinerIsLoggedOnListedAndStartedWithTheOthers) {
   EXPECT_NE(testlink::Find(start[0], 199), nullptr);  // acknowledged
 }
 
-// A machine that goes back to the automatic lobby (leaving the game's room, or back from a game)
-// is logged on there and hears of the lobby's game right after, which it may join again; once the
-// game has started, it hears only the logon.
-TEST_F(LobbyServer, AMachineSentBackToTheAutomaticLobbyHearsOfTheGameAfterItsLogon) {
-  const NetAddress automatic = NetAddrMake(0, 0, 1, 0);
-  Hail(513, "Pat");
-  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
-  EXPECT_EQ(LobbyServerDispatch(), 0);
-  Sent();
-  FromPeer(kLobbyJoin, {{140, testlink::Addr(automatic)}}, automatic);
-  EXPECT_EQ(LobbyServerDispatch(), 0);
-  auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(Command(sent[0]), kLobbyLogonReply);
-  EXPECT_EQ(testlink::Find(sent[0], 135)->data, testlink::Addr(automatic));
-  EXPECT_EQ(Command(sent[1]), kLobbyCreated);
-  EXPECT_EQ(testlink::Find(sent[1], 132)->data, Bytes{3});
-  EXPECT_EQ(testlink::Find(sent[1], 138)->data, testlink::Addr(server_));
-  // The game starts (asked by a member: the peer joins again first); leaving then, it hears no game.
-  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
-  FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
-  LobbyServerDispatch();
-  LobbyServerDispatch();
-  ASSERT_EQ(LobbyServerClosed(), 1);
-  Sent();
-  FromPeer(kLobbyJoin, {{140, testlink::Addr(automatic)}}, automatic);
-  EXPECT_EQ(LobbyServerDispatch(), 0);
-  sent = Sent();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(Command(sent[0]), kLobbyLogonReply);
-}
-
 // A joiner's line to the lobby is relayed from the lobby to every member, the joiner too, with
 // the text, the name and the joiner's own address in element 138 (the receivers colour by it).
 TEST_F(LobbyServer, ALineToTheLobbyIsRelayedNamingTheMachineThatWroteIt) {
