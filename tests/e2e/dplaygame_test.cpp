@@ -95,12 +95,14 @@ TEST(DirectPlayGame, TwoProgramsOverDirectPlayLogOnStartAGameShareAShotAndEndIt)
   EXPECT_EQ(Seen(ho, "NETLOG directplay link 2 TCP/IP"), 1u);
   EXPECT_EQ(Seen(jo, "NETLOG directplay link 2 TCP/IP"), 1u);
   // The host logged on by itself, then into its game; the joiner found the session, logged on
-  // and lists the host's game under the name its creator gave it, not the host's; each lists the
-  // other as a member.
+  // and lists the host's game under the name its creator gave it, not the host's, until the game
+  // starts (back in the automatic lobby after it, the host's lobby is offered under its host's
+  // name again); each lists the other as a member.
   EXPECT_GE(Seen(ho, " 3990 6 0"), 2u);
   EXPECT_GE(Seen(jo, " 3990 6 0"), 1u);
-  EXPECT_EQ(Seen(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Teemark test"), 1u);
-  EXPECT_EQ(Seen(jo, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 0u);
+  const std::string joinerBeforeStart = jo.substr(0, jo.find("NETLOG game started joiner"));
+  EXPECT_EQ(Seen(joinerBeforeStart, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Teemark test"), 1u) << jo;
+  EXPECT_EQ(Seen(joinerBeforeStart, "NETLOG entry 2 4 0 " + shots::NetHex(kHostH) + " 4 1 Hosta"), 0u) << jo;
   EXPECT_GE(Seen(ho, "NETLOG entry 1 1 0 " + shots::NetHex(kJoinerH)), 1u);
   EXPECT_GE(Seen(jo, "NETLOG entry 1 1 0 " + shots::NetHex(kHostH)), 1u);
   EXPECT_EQ(Seen(ho, "NETLOG text Joina Hello from Joina"), 1u);
