@@ -324,7 +324,7 @@ void SendGameCreated(const NetAddress& to) {
 
 // The game's record leaves the lists of the machines in the automatic lobby (a removal from the
 // automatic lobby, the only one their clients take). Their hails keep the record listed while the
-// lobby takes joiners; this withdraws it at once when that ends, or when it changes its name.
+// lobby takes joiners; this withdraws it at once when that ends.
 void WithdrawGame() {
   for (const Hailer& h : gLobbyServer.hailers) {
     if (h.listed) SendRemoved(h.machine, gLobbyServer.server, kAutomaticLobby);
@@ -447,9 +447,10 @@ u16 StoreLobbyData(const ZampParsedPacket* packet) {
     char after[32];
     RootName(after);
     if (std::memcmp(before, after, sizeof before) != 0) {
-      WithdrawGame();
       for (const Hailer& h : gLobbyServer.hailers) {
-        if (h.listed) SendGameCreated(h.machine);
+        if (!h.listed) continue;
+        SendRemoved(h.machine, gLobbyServer.server, kAutomaticLobby);
+        SendGameCreated(h.machine);
       }
     }
   }

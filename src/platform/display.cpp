@@ -142,7 +142,8 @@ bool StartVideo() {
     if (attempt > 0) SDL_Delay(kDisplayRetryMs);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
     if (!Headless() || HeadlessAskedFor()) return true;
-    std::fprintf(stderr, "No display answered (DISPLAY=%s)%s\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "",
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "No display answered (DISPLAY=%s)%s\n", display ? display : "",
                  attempt + 1 < kDisplayAttempts ? "; asking again." : ".");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
