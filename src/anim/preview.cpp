@@ -417,7 +417,7 @@ void ShowFrame(bool plain) {
     if (FilReadWholeFile((GeneralFolder() + f.chalk.data()).c_str(), &bytes)) gPreview.chalk = EcbReadChalk(bytes);
   }
   gPreview.last = gPreview.chalk.empty() ? EcbChalkPoint{} : gPreview.chalk.front();
-  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, 1004, 0);
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, kEcbCmdChalkStep, 0);
 }
 
 void Post(u32 delayMs, u16 command) {
@@ -441,9 +441,9 @@ void ChalkStep() {
     const EcbFrame& f = gPreview.script.frames[static_cast<size_t>(gPreview.current)];
     const u32 elapsed = (SysGetTicks32() - gPreview.start) / kTicksPerMs;
     const u32 due = SysPaceMs(f.timeMs);
-    Post(due > elapsed ? due - elapsed : 0, 1002);
+    Post(due > elapsed ? due - elapsed : 0, kEcbCmdNextFrame);
     LoadPhoto();
-    Post(0, 1006);
+    Post(0, kEcbCmdSpeech);
     return;
   }
   const EcbChalkPoint p = gPreview.chalk[gPreview.chalkIndex];
@@ -453,7 +453,7 @@ void ChalkStep() {
       Repaint290();
     }
   }
-  Post(SysPaceMs(p.word >> 1), 1004);
+  Post(SysPaceMs(p.word >> 1), kEcbCmdChalkStep);
   StepText();
   gPreview.last = p;
   ++gPreview.chalkIndex;
@@ -468,9 +468,9 @@ i16 NextFrame(i32 from) {
 }
 
 void Command(WinHandle hwnd, u16 command) {
-  if (command != 1004 && command != 1006) WinRemoveDelayedMessages(hwnd, kCommand);
+  if (command != kEcbCmdChalkStep && command != kEcbCmdSpeech) WinRemoveDelayedMessages(hwnd, kCommand);
   switch (command) {
-    case 1000: {
+    case kEcbCmdStart: {
       StartSpeech(gPreview.script.commentary.data());
       gPreview.start = SysGetTicks32();
       gPreview.chalkIndex = 0;
@@ -482,7 +482,7 @@ void Command(WinHandle hwnd, u16 command) {
       }
       break;
     }
-    case 1002:
+    case kEcbCmdNextFrame:
       gPreview.chalkIndex = 0;
       gPreview.current = NextFrame(gPreview.current + 1);
       if (gPreview.current < 0) {
@@ -491,20 +491,20 @@ void Command(WinHandle hwnd, u16 command) {
         ShowFrame(false);
       }
       break;
-    case 1004:
+    case kEcbCmdChalkStep:
       ChalkStep();
       break;
-    case 1006:
-      if (TtyUpdateChannel(3, &gPreview.speech) != kTtyAllDone) Post(0, 1006);
+    case kEcbCmdSpeech:
+      if (TtyUpdateChannel(3, &gPreview.speech) != kTtyAllDone) Post(0, kEcbCmdSpeech);
       break;
-    case 43:
+    case kEcbCmdOpen:
       // The click on the options button closes the in-game menu; with the menu shut it would open it.
       if (WinWindowIDExists(kPsOptionsButton) != 0 && AnimGetServices().gameMenuOpen() != 0) WinSendMessageToWindowID(kPsOptionsButton, kWmLeftUp, 0, 0);
       AnimGetServices().stopGameSounds();
       EcbStart();
       WinRepaintAll();
       break;
-    case 3:
+    case kEcbCmdClose:
       EcbStop();
       break;
     default:
@@ -560,7 +560,7 @@ void EcbStart() {
     CopyWhole(picture, PhotoOf(first));
   }
   WinRepaintAll();
-  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, 1000, 0);
+  if (const WinHandle hwnd = Window(kEcbWindow); hwnd != 0) WinSendMessage(hwnd, kCommand, kEcbCmdStart, 0);
 }
 
 u16 EcbIsPlaying() { return gPreview.playing; }

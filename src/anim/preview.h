@@ -31,6 +31,17 @@
 
 inline constexpr u16 kEcbFrames = 50;
 inline constexpr WindowID kEcbWindow = 290;
+// Commands (message 273) of the preview window: its own steps, posted to itself (the start, the
+// next photograph, a step of the chalk line, the commentary's next piece), and from outside the
+// open (the play screen's preview button) and the close (a click, the end of its commentary).
+enum : u16 {
+  kEcbCmdClose = 3,
+  kEcbCmdOpen = 43,
+  kEcbCmdStart = 1000,
+  kEcbCmdNextFrame = 1002,
+  kEcbCmdChalkStep = 1004,
+  kEcbCmdSpeech = 1006,
+};
 inline constexpr WindowID kEcbTextWindow = 297;
 // The line under the preview that says how to skip it.
 inline constexpr WindowID kEcbSkipWindow = 298;

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The shadow's command (message 273) to make its picture afresh before a paint; lParam as the paint's.
+constexpr u16 kShdCmdCompose = 6;
+
 constexpr SystemOption kOptShadows = 8;
 constexpr int kColumns = 17;
 constexpr int kRows = 9;
@@ -294,7 +297,7 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmPaint: {
       if (!OptionOn()) return 0;
-      WinSendMessage(hwnd, kWmCommand, 6, lParam);
+      WinSendMessage(hwnd, kWmCommand, kShdCmdCompose, lParam);
       if (WinTestWindowStyle(hwnd, kWsHidden) != 0 || gShadow.picture == 0) return 0;
       u16 x = 0, y = 0, w = 0, h = 0;
       WinGetWindowRect(hwnd, &x, &y, &w, &h);
@@ -307,7 +310,7 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     }
     case kWmCommand:
-      if (wParam != 6 || !OptionOn()) return 1;
+      if (wParam != kShdCmdCompose || !OptionOn()) return 1;
       if (gShadow.loadPending != 0) ShdWaitForLoad();
       if (ShdIsReady() != 0) {
         const i32 frame = static_cast<i32>(lParam);

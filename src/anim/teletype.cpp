@@ -25,6 +25,9 @@
 
 namespace {
 
+// A teletype window's command (message 273) to itself: type on, once a pass of the main loop.
+constexpr u16 kTtyCmdStep = 3;
+
 struct TeletypeChannel {
   std::array<char, kTtyTextSize> text{};
   std::array<std::array<char, kTtyLineSize>, kTtyLines> lines{};
@@ -548,7 +551,7 @@ i16 TtyWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       WinRemoveDelayedMessages(hwnd, kWmCommand);
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmCommand:
-      if (wParam == 3) {
+      if (wParam == kTtyCmdStep) {
         if (WinIsWindowVisible(hwnd) && LesIsLessonActive()) {
           const u16 step = AnimGetServices().stepLessonText();
           WinRemoveDelayedMessages(hwnd, kWmCommand);
@@ -560,7 +563,7 @@ i16 TtyWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
             // only at the next pass: the talk is on the screen when the road looks at it.
             g_talkTypedOut = true;
             in::RaiseScriptCue("talk");
-            WinPostDelayedMessage(0, hwnd, kWmCommand, 3, 0);
+            WinPostDelayedMessage(0, hwnd, kWmCommand, kTtyCmdStep, 0);
             return 0;
           }
           if (step == kTtyAllDone) {
@@ -573,7 +576,7 @@ i16 TtyWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
             return 0;
           }
           // Once a pass of the main loop: the text advances as the loop runs.
-          WinPostDelayedMessage(0, hwnd, kWmCommand, 3, 0);
+          WinPostDelayedMessage(0, hwnd, kWmCommand, kTtyCmdStep, 0);
         }
         return 0;
       }

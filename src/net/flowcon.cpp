@@ -88,18 +88,18 @@ bool Reached(u32 now, u32 when) { return static_cast<i32>(now - when) >= 0; }
 
 // Route classes that land in the same receive queue are one stream for release.
 u8 QueueClass(u8 routeClass) {
-  if (routeClass == 8) return 1;
-  if (routeClass == 7) return 5;
+  if (routeClass == kClassToGameClient) return kClassGameClient;
+  if (routeClass == kClassToLobbyClient) return kClassLobbyClient;
   return routeClass;
 }
 
 // The acknowledgement's class goes the other way: 1 and 2, 5 and 6 swap; 7 and 8 stay.
 u8 ReplyClass(u8 routeClass) {
   switch (routeClass) {
-    case 1: return 2;
-    case 2: return 1;
-    case 5: return 6;
-    case 6: return 5;
+    case kClassGameClient: return kClassGameServer;
+    case kClassGameServer: return kClassGameClient;
+    case kClassLobbyClient: return kClassLobbyServer;
+    case kClassLobbyServer: return kClassLobbyClient;
     default: return routeClass;
   }
 }

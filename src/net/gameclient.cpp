@@ -187,7 +187,7 @@ void RefuseShot() {
   FreeShot();
   gGameClient.swingWait = 0;
   gGameClient.status = kStatusNone;
-  NETPostEventBlock(kNetEventSilent, gGameClient.server.data(), 10, 132);
+  NETPostEventBlock(kNetEventConnectionBroken, gGameClient.server.data(), 10, 132);
 }
 
 bool HeaderBelongsHere(const u8* h) {
@@ -343,7 +343,7 @@ void ReceiveCreatedUser(const ZampParsedPacket* parsed) {
   Put16(&block[46], 1);
   if (user[32 + 5] != 3) NETDebugPrint("%s : %d : Created user Class not set\n", "Gameclt", __LINE__);
   gGameClient.lastContact = os::GetTickCount();
-  NETPostEventBlock(kNetEventUserCreated, block.data(), block.size(), 100);
+  NETPostEventBlock(kNetEventUserListed, block.data(), block.size(), 100);
 }
 
 void ReceiveValidCourses(const ZampParsedPacket* parsed) {
@@ -766,7 +766,7 @@ void GclCheckConnection(u16 idle) {
   if (idle != 0 && gGameClient.lastContact != 0 && gGameClient.silenceReported == 0 &&
       now - gGameClient.lastContact > kServerSilenceMs) {
     gGameClient.silenceReported = 1;
-    NETPostEventBlock(kNetEventSilent, gGameClient.server.data(), 10, 132);
+    NETPostEventBlock(kNetEventConnectionBroken, gGameClient.server.data(), 10, 132);
   }
 }
 

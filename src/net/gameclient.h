@@ -24,6 +24,7 @@
 
 #include "core/types.h"
 #include "net/netaddress.h"
+#include "window/netevents.h"
 
 struct ZampParsedPacket;
 
@@ -67,15 +68,6 @@ inline constexpr u32 kServerSilenceMs = 60000;
 inline constexpr u32 kClockSyncMs = 5000;
 inline constexpr u32 kSemaphoreResendMs = 10000;
 
-// Event codes of message 576 the game client posts to the network message window.
-enum : u16 {
-  kNetEventUserCreated = 1,
-  kNetEventSilent = 16,
-  kNetEventResigned = 26,
-  kNetEventConceded = 31,
-  kNetEventGameOver = 33,
-};
-
 // The pieces a shot of `total` bytes goes in: n = total / 317 + 1, each total / n + 1 bytes but
 // the last, cut to what remains.
 u32 GclShotPieceCount(u32 total);
@@ -89,6 +81,29 @@ u16 GclTakeMemberLost();
 void NETSetGameServerAddress(u32 dh[2], u16 rest);
 void NETSetGameServerAddress(const NetAddress& address);
 const NetAddress* NETGetGameServerAddress();
+
+// The semaphores the machines of a game meet at (element 194's number). When every machine waits
+// at one, the game server releases it naming the machine that controls the screens next: the host
+// (the game server's machine), nobody, or the player whose turn it is.
+enum : u16 {
+  kSemaphoreGameStart = 1,     // the game room's start (host)
+  kSemaphoreHost2 = 2,         // waited at by no screen of this game (host)
+  kSemaphoreHost3 = 3,         // waited at by no screen of this game (host)
+  kSemaphoreMatchSetup = 4,    // the match screen goes back to course select (nobody)
+  kSemaphorePlayOptions = 5,   // play options left (host)
+  kSemaphoreAddress = 6,       // the play screen's next address (the player)
+  kSemaphoreSwing = 7,         // the swing (the player)
+  kSemaphorePlayer8 = 8,       // waited at by no screen of this game (the player)
+  kSemaphorePlayer10 = 10,     // waited at by no screen of this game (the player)
+  kSemaphoreScoreCard = 11,    // the score card's end (host)
+  kSemaphoreHost12 = 12,       // waited at by no screen of this game (host)
+  kSemaphoreShuffle = 13,      // the holes picked at random (host)
+  kSemaphoreCourseList = 14,   // the courses every machine has (host)
+  kSemaphoreCoursesAgreed = 15,// the course list cut to those all can play (host)
+  kSemaphoreReplay = 16,       // a shot replayed under penalty (the player)
+  kSemaphoreDrop = 17,         // the drop panel (the player)
+  kSemaphoreEndHole = 18,      // the end of a hole (the player)
+};
 
 // ---- senders (0 sent, 1 refused, 8 not built) -----------------------------------------------------
 // Waits, pumping input and the network, until the game server releases `semaphore`; the window

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "net/gameclient.h"
 #include "net/localserver.h"
 #include "net/membertree.h"
 #include "net/netcore.h"
@@ -64,13 +65,16 @@ u16 Relay(const Request& r, bool ack, bool exceptSender, u8 element, const void*
 // The machine that controls the screens once everybody reached the semaphore.
 bool ReleaseAddress(u32 semaphore, NetAddress* out, const char* what) {
   switch (semaphore) {
-    case 1: case 2: case 3: case 5: case 11: case 12: case 13: case 14: case 15:
+    case kSemaphoreGameStart: case kSemaphoreHost2: case kSemaphoreHost3: case kSemaphorePlayOptions:
+    case kSemaphoreScoreCard: case kSemaphoreHost12: case kSemaphoreShuffle: case kSemaphoreCourseList:
+    case kSemaphoreCoursesAgreed:
       NETGetOwnAddress(out);
       return true;
-    case 4:
+    case kSemaphoreMatchSetup:
       out->fill(0);
       return true;
-    case 6: case 7: case 8: case 10: case 16: case 17: case 18:
+    case kSemaphoreAddress: case kSemaphoreSwing: case kSemaphorePlayer8: case kSemaphorePlayer10:
+    case kSemaphoreReplay: case kSemaphoreDrop: case kSemaphoreEndHole:
       *out = NETGetCurrentPlayerAddress();
       return true;
     default:

@@ -165,7 +165,7 @@ void Post(WindowID wid, u16 code, u32 lParam, u32 delayMs = 0) {
     }
     return;
   }
-  WinPostDelayedMessage(delayMs, WinGetWinHandleFromWindowID(wid), kNetEventMessage, code, lParam);
+  WinPostDelayedMessage(delayMs, WinGetWinHandleFromWindowID(wid), kWmNetEvent, code, lParam);
 }
 
 // A 60-byte list entry, posted with `code`: false when no block could be had.
@@ -258,7 +258,7 @@ void SendUpgradeText(const char* text, u16 version, const NetAddress& sender) {
 // Element 4 is 513; otherwise the upgrade text goes out and false.
 bool VersionOk(const ZampParsedPacket* packet, const char* text, const NetAddress& sender) {
   u16 version = 0;
-  if (GetU16(packet, 4, &version) && version == kLobbyProtocol) return true;
+  if (GetU16(packet, kLobbyElVersion, &version) && version == kLobbyProtocol) return true;
   SendUpgradeText(text, version, sender);
   return false;
 }
@@ -268,10 +268,10 @@ void ReadNames(const ZampParsedPacket* packet, const std::vector<u8>& ids, std::
                std::vector<u8>* users, std::vector<u8>* games) {
   for (u8 id : ids) {
     switch (id) {
-      case 154: Get(packet, 154, lobbies); break;
-      case 155: Get(packet, 155, users); break;
-      case 156: Get(packet, 156, games); break;
-      case 161: NETDebugPrint("Unhandled Additional - Lobby Access list %x \n", id); break;
+      case kLobbyElLobbyNames: Get(packet, kLobbyElLobbyNames, lobbies); break;
+      case kLobbyElUserNames: Get(packet, kLobbyElUserNames, users); break;
+      case kLobbyElGameNames: Get(packet, kLobbyElGameNames, games); break;
+      case kLobbyElAccessList: NETDebugPrint("Unhandled Additional - Lobby Access list %x \n", id); break;
       default: NETDebugPrint("Unhandled Additional %x \n", id); break;
     }
   }
@@ -465,7 +465,7 @@ u16 LobbyClientDispatch() {
           // The request window's 60-s watchdog: each answer starts it again, one waits at a
           // time (one each would pile up for a minute under a stream of answers).
           if (WinWindowIDExists(kNetRequestWindow) != 0) {
-            WinRemoveDelayedMessagesParam(WinGetWinHandleFromWindowID(kNetRequestWindow), kNetEventMessage,
+            WinRemoveDelayedMessagesParam(WinGetWinHandleFromWindowID(kNetRequestWindow), kWmNetEvent,
                                           kNetEventKeepAlive);
           }
           Post(kNetRequestWindow, kNetEventKeepAlive, 0, 60000);
@@ -494,7 +494,7 @@ i32 NETReceiveCreated(const ZampParsedPacket* packet) {
     NETSetLobbyPktAddress(NetAddress{});
     NETSetLobbyCounts(0, 0, 0);
     NETSetLogonExtAddress(gLobbyClient.record);
-    Post(kNetEventWindow, kNetEventLoggedOn, 0);
+    Post(kNetEventWindow, kNetEventReturnToLobby, 0);
   }
   NetAddress sender{};
   if (!GetAddress(packet, ZAMP_ID_SOURCE, &sender)) return kLcMissing;
@@ -502,16 +502,16 @@ i32 NETReceiveCreated(const ZampParsedPacket* packet) {
   const bool machine = NetAddrC(sender) == 0 && NetAddrL(sender) == 0;
   if (!(sender == *NETGetLobbyServerAddr()) && !machine) return kLcRefused;
   std::vector<u8> kind, ids, list;
-  if (!Get(packet, 132, &kind) || kind.size() != 1) {
+  if (!Get(packet, kLobbyElListKind, &kind) || kind.size() != 1) {
     NETDebugPrint("lobbyclt : NETReceiveCreated 3: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!Get(packet, 151, &ids)) {
+  if (!Get(packet, kLobbyElNameIds, &ids)) {
     NETDebugPrint("lobbyclt : NETReceiveCreated 5b: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
   std::vector<NetAddress> addresses;
-  if (!Get(packet, 138, &list) || !Rows(list, 10, &addresses)) {
+  if (!Get(packet, kLobbyElAddresses, &list) || !Rows(list, 10, &addresses)) {
     NETDebugPrint("lobbyclt : NETReceiveListing 5: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -535,7 +535,7 @@ i32 NETReceiveRemoved(const ZampParsedPacket* packet) {
   }
   std::vector<u8> list;
   std::vector<NetAddress> addresses;
-  if (!Get(packet, 138, &list) || !Rows(list, 10, &addresses)) {
+  if (!Get(packet, kLobbyElAddresses, &list) || !Rows(list, 10, &addresses)) {
     NETDebugPrint("%s : NETReceiveRemoved 2: Get Element error %d\n", "lobbyclt", kZampNoElement);
     return kLcMissing;
   }
@@ -563,23 +563,23 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : PPktAddr : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!Get(packet, 141, &name)) {
+  if (!Get(packet, kLobbyElLobbyName, &name)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : LobbyName : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!GetU16(packet, 142, &users)) {
+  if (!GetU16(packet, kLobbyElUserCount, &users)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : USER_COUNT : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!GetU16(packet, 143, &lobbies)) {
+  if (!GetU16(packet, kLobbyElLobbyCount, &lobbies)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : LOBBY_COUNT : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!GetU16(packet, 144, &games)) {
+  if (!GetU16(packet, kLobbyElGameCount, &games)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : GAME_COUNT : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!GetAddress(packet, 145, &pkt)) {
+  if (!GetAddress(packet, kLobbyElPacketAddress, &pkt)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : PPKTADDRESS : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -595,7 +595,7 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
   const auto given = [](u16 count) { return count == kLobbyCountNotGiven ? u16{0} : count; };
   NETSetLobbyCounts(given(users), given(lobbies), given(games));
   std::vector<u8> ext;
-  if (Get(packet, 133, &ext) && ext.size() >= 5) {
+  if (Get(packet, kLobbyElExtAddress, &ext) && ext.size() >= 5) {
     NetAddress seen{};
     std::memcpy(seen.data(), ext.data(), 5);
     // The external address differs from this machine's own when the lobby lives on another
@@ -619,7 +619,7 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
     NETSetLogonExtAddress(seen);
     AddTcpipEntry(packet);
     std::vector<u8> data;
-    if (Get(packet, 162, &data) && !data.empty() && data.size() <= 0xFFFF) {
+    if (Get(packet, kLobbyElLobbyData, &data) && !data.empty() && data.size() <= 0xFFFF) {
       MemHandle block = 0;
       u8* bytes = nullptr;
       if (MemAllocateMemory(static_cast<u32>(data.size()), &block, &bytes, kLogonDataId, 0) == 0) {
@@ -634,14 +634,14 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
   if (lobbies != kLobbyCountNotGiven) SendListRequest(2);
   if (games != kLobbyCountNotGiven) SendListRequest(3);
   NETSetLoggedOn(1);
-  Post(kNetEventWindow, kNetEventLoggedOn, 0);
+  Post(kNetEventWindow, kNetEventReturnToLobby, 0);
   return kLcOk;
 }
 
 i32 LobbyReceiveMessage(const ZampParsedPacket* packet) {
   std::vector<u8> text, name;
   NetAddress sender{};
-  if (!Get(packet, 11, &text) || !GetAddress(packet, ZAMP_ID_SOURCE, &sender)) {
+  if (!Get(packet, kLobbyElText, &text) || !GetAddress(packet, ZAMP_ID_SOURCE, &sender)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -654,7 +654,7 @@ i32 LobbyReceiveMessage(const ZampParsedPacket* packet) {
   std::vector<u8> writer;
   if (Get(packet, kTextSenderElement, &writer) && writer.size() == 10) std::memcpy(sender.data(), writer.data(), 10);
   std::memcpy(bytes + kMessageSenderAt, sender.data(), 10);
-  if (Get(packet, 15, &name)) TextOf(name, reinterpret_cast<char*>(bytes + kMessageNameAt), 32);
+  if (Get(packet, kLobbyElSenderName, &name)) TextOf(name, reinterpret_cast<char*>(bytes + kMessageNameAt), 32);
   Post(kNetEventWindow, kNetEventText, block);
   return kLcOk;
 }
@@ -662,7 +662,7 @@ i32 LobbyReceiveMessage(const ZampParsedPacket* packet) {
 i32 LobbyReceiveError(const ZampParsedPacket* packet) {
   std::vector<u8> text;
   u16 severity = 0, number = 0;
-  if (!GetU16(packet, 12, &severity) || !GetU16(packet, 13, &number) || !Get(packet, 11, &text)) {
+  if (!GetU16(packet, kLobbyElSeverity, &severity) || !GetU16(packet, kLobbyElErrorNumber, &number) || !Get(packet, kLobbyElText, &text)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -680,25 +680,25 @@ i32 NETReceiveListing(const ZampParsedPacket* packet) {
     NETDebugPrint("lobbyclt : NETReceiveListing 1: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!Get(packet, 132, &kind) || kind.size() != 1) {
+  if (!Get(packet, kLobbyElListKind, &kind) || kind.size() != 1) {
     NETDebugPrint("lobbyclt : NETReceiveListing 2: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!Get(packet, 151, &ids)) {
+  if (!Get(packet, kLobbyElNameIds, &ids)) {
     NETDebugPrint("lobbyclt : NETReceiveListing 3: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
-  if (!Get(packet, 25, &filler)) {
+  if (!Get(packet, kLobbyElListTag, &filler)) {
     NETDebugPrint("lobbyclt : NETReceiveListing 4: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
   std::vector<NetAddress> addresses;
   if (kind[0] == 1) {
-    if (!Get(packet, 149, &list) || !Rows(list, 5, &addresses)) {
+    if (!Get(packet, kLobbyElMachines, &list) || !Rows(list, 5, &addresses)) {
       NETDebugPrint("lobbyclt : NETReceiveListing 5a: Get Element error %d\n", kZampNoElement);
       return kLcMissing;
     }
-  } else if (!Get(packet, 138, &list) || !Rows(list, 10, &addresses)) {
+  } else if (!Get(packet, kLobbyElAddresses, &list) || !Rows(list, 10, &addresses)) {
     NETDebugPrint("lobbyclt : NETReceiveListing 5b: Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -720,7 +720,7 @@ i32 NETReceiveListing(const ZampParsedPacket* packet) {
 i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
   std::vector<u8> list;
   std::vector<NetAddress> machines;
-  if (!Get(packet, 149, &list) || !Rows(list, 5, &machines)) {
+  if (!Get(packet, kLobbyElMachines, &list) || !Rows(list, 5, &machines)) {
     NETDebugPrint("lobbyclt : NETReceiveGameStart : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -733,8 +733,8 @@ i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
   NETCloseRole(kRoleLobbyClient);
   NETSetSendWinMsgs(1);
   NETSetGameActive(1);
-  WinRemoveDelayedMessages(32767, kNetEventMessage);
-  WinSendMessageToWindowID(kNetEventWindow, kNetEventMessage, kNetEventGameStart, 0);
+  WinRemoveDelayedMessages(32767, kWmNetEvent);
+  WinSendMessageToWindowID(kNetEventWindow, kWmNetEvent, kNetEventGameStart, 0);
   NETSetHost(server);
   if (NETIsHost() != 0) {
     // This machine runs the game server: a player's resignation ends the game from here.
@@ -765,7 +765,7 @@ i32 NETReceiveGameStart(const ZampParsedPacket* packet) {
 i32 NETReceiveSyncReply(const ZampParsedPacket* packet) {
   std::vector<u8> info, ext;
   NetAddress server{};
-  if (!Get(packet, 137, &info) || !Get(packet, 133, &ext) || !GetAddress(packet, ZAMP_ID_SOURCE, &server)) {
+  if (!Get(packet, kLobbyElSyncInfo, &info) || !Get(packet, kLobbyElExtAddress, &ext) || !GetAddress(packet, ZAMP_ID_SOURCE, &server)) {
     NETDebugPrint("lobbyclt : NETReceiveSyncReply : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -794,7 +794,7 @@ i32 LobbyReceiveJoinFailed(const ZampParsedPacket* packet) {
   NETDebugPrint("Join Failed\n");
   std::vector<u8> text;
   u16 reason = 0;
-  if (!GetU16(packet, 27, &reason) || !Get(packet, 11, &text)) {
+  if (!GetU16(packet, kLobbyElJoinReason, &reason) || !Get(packet, kLobbyElText, &text)) {
     NETDebugPrint("lobbyclt : LogonReplyReceived : Get Element error %d\n", kZampNoElement);
     return kLcMissing;
   }
@@ -825,23 +825,23 @@ i32 PeerHailReceive(const ZampParsedPacket* packet) {
   NetAddress sender{};
   if (!GetAddress(packet, ZAMP_ID_SOURCE, &sender)) return kLcMissing;
   if (!VersionOk(packet, "You have an old version upgrade - From PeerHailReceive", sender)) return kLcOk;
-  const u8 ids[1] = {155};
+  const u8 ids[1] = {kLobbyElUserNames};
   return Packet(kLobbyCreated)
       .Address(ZAMP_ID_DESTINATION, sender)
       .Address(ZAMP_ID_SOURCE, *NETGetLobbyServerAddr())
       .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
-      .Address(138, Own())
-      .Add(151, ids, 1)
-      .U8(132, 1)
-      .Name(155, CnxGetConnectedID())
-      .U16(4, kLobbyProtocol)
+      .Address(kLobbyElAddresses, Own())
+      .Add(kLobbyElNameIds, ids, 1)
+      .U8(kLobbyElListKind, 1)
+      .Name(kLobbyElUserNames, CnxGetConnectedID())
+      .U16(kLobbyElVersion, kLobbyProtocol)
       .Send(kSendId, "sendhail");
 }
 
 i32 LobbyReceiveServer(const ZampParsedPacket* packet) {
   NetAddress server{};
   std::vector<u8> name;
-  if (!GetAddress(packet, ZAMP_ID_SOURCE, &server) || !Get(packet, 204, &name)) return kLcMissing;
+  if (!GetAddress(packet, ZAMP_ID_SOURCE, &server) || !Get(packet, kLobbyElServerName, &name)) return kLcMissing;
   char text[32];
   TextOf(name, text, sizeof text);
   Addserver(server, text);
@@ -850,14 +850,14 @@ i32 LobbyReceiveServer(const ZampParsedPacket* packet) {
 
 i32 LobbyReceiveBroken(const ZampParsedPacket* packet) {
   NetAddress member{};
-  GetAddress(packet, 140, &member);
+  GetAddress(packet, ZAMP_ID_SUBJECT, &member);
   NETDebugPrint("Connection with %08lx broke return to GameRoom\n", static_cast<unsigned long>(NetAddrH(member)));
-  Post(kNetEventWindow, kNetEventBroken, 0);
+  Post(kNetEventWindow, kNetEventGameOver, 0);
   return kLcOk;
 }
 
 i32 LobbyReceiveLost(const ZampParsedPacket* /*packet*/) {
-  Post(kNetEventWindow, kNetEventBroken, 0);
+  Post(kNetEventWindow, kNetEventGameOver, 0);
   return kLcOk;
 }
 
@@ -870,16 +870,16 @@ i32 sendhail() {
                         .Address(ZAMP_ID_DESTINATION, NetAddress{})
                         .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
                         .Address(ZAMP_ID_SOURCE, own)
-                        .Name(205, name)
-                        .U16(4, kLobbyProtocol)
+                        .Name(kLobbyElPlayerName, name)
+                        .U16(kLobbyElVersion, kLobbyProtocol)
                         .Send(kSendId, "sendhail");
   if (first == kLcNoMemory) return first;
   return Packet(kLobbyPeerHail)
       .Address(ZAMP_ID_DESTINATION, NetAddress{})
       .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
       .Address(ZAMP_ID_SOURCE, own)
-      .Name(205, name)
-      .U16(4, kLobbyProtocol)
+      .Name(kLobbyElPlayerName, name)
+      .U16(kLobbyElVersion, kLobbyProtocol)
       .Send(kSendId, "sendhail");
 }
 
@@ -895,11 +895,11 @@ i32 sendcreatelobby(const u8* request) {
       .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
       .Address(ZAMP_ID_SOURCE, Own())
       .U8(158, 4)
-      .Add(141, name, 32)
-      .U16(142, 4)
+      .Add(kLobbyElLobbyName, name, 32)
+      .U16(kLobbyElUserCount, 4)
       .U32(159, 0)
       .U8(160, 1)
-      .Add(162, request + 32, 5)
+      .Add(kLobbyElLobbyData, request + 32, 5)
       .Send(kSendId, "sendcreatelobby");
 }
 
@@ -909,7 +909,7 @@ i32 sendjoinlobby(const NetAddress& lobby) {
       .Address(ZAMP_ID_DESTINATION, to)
       .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
       .Address(ZAMP_ID_SOURCE, Own())
-      .Address(140, lobby)
+      .Address(ZAMP_ID_SUBJECT, lobby)
       .Send(kSendId, "sendjoinlobby");
 }
 
@@ -935,8 +935,8 @@ i32 sendmessagetoaddress(const NetAddress& to, const u8* block) {
                          .Address(ZAMP_ID_SOURCE, Own())
                          .U8(152, 1)
                          .U8(21, 1)
-                         .Add(11, text, static_cast<u32>(std::strlen(text) + 1))
-                         .Add(15, name, static_cast<u32>(std::strlen(name) + 1))
+                         .Add(kLobbyElText, text, static_cast<u32>(std::strlen(text) + 1))
+                         .Add(kLobbyElSenderName, name, static_cast<u32>(std::strlen(name) + 1))
                          .Send(kSendId, "sendmessagetoaddress");
   if (result == kLcRefused) NETDebugPrint("Error\n");
   return result;
@@ -960,7 +960,7 @@ i32 SendGameStartRequest(MemHandle block) {
                          .Address(ZAMP_ID_DESTINATION, *NETGetLobbyServerAddr())
                          .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
                          .Address(ZAMP_ID_SOURCE, Own())
-                         .Add(149, peers, MemGetSizeofMemoryBlock(list))
+                         .Add(kLobbyElMachines, peers, MemGetSizeofMemoryBlock(list))
                          .U16(33, request[2])
                          .U16(16, request[3])
                          .Send(kSendId, "SendGameStartRequest");
@@ -979,20 +979,20 @@ i32 SendListRequest(u16 kind) {
       if (first == nullptr) return kLcNoMemory;  // no server known: nothing to ask
       to = first->address;
       listKind = 2;
-      id = 154;
+      id = kLobbyElLobbyNames;
       break;
     }
-    case 1: id = 155; break;
-    case 2: id = 154; break;
-    case 3: id = 156; break;
+    case 1: id = kLobbyElUserNames; break;
+    case 2: id = kLobbyElLobbyNames; break;
+    case 3: id = kLobbyElGameNames; break;
     default: NETDebugPrint("%s : %d : Unkown List Type\n", "Lobcsend", 607); break;
   }
   Packet packet(kLobbyListRequest);
   packet.Address(ZAMP_ID_DESTINATION, to).U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer).Address(ZAMP_ID_SOURCE, Own());
   if (id != 0) {
-    packet.U8(132, listKind);
-    if (kind == 0) packet.Name(154, "DEFAULT");
-    packet.Add(151, &id, 1);
+    packet.U8(kLobbyElListKind, listKind);
+    if (kind == 0) packet.Name(kLobbyElLobbyNames, "DEFAULT");
+    packet.Add(kLobbyElNameIds, &id, 1);
   }
   packet.U8(147, 1);
   return packet.Send(kSendId, "SendListRequest");
@@ -1006,7 +1006,7 @@ i32 SendSyncRequest(const NetAddress& to) {
       .Address(ZAMP_ID_DESTINATION, to)
       .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
       .Address(ZAMP_ID_SOURCE, own)
-      .Add(133, ext, 5)
+      .Add(kLobbyElExtAddress, ext, 5)
       .Send(kSendId, "SendSyncRequest");
 }
 
@@ -1036,7 +1036,7 @@ i32 SendGameJoin() {
       .Address(ZAMP_ID_DESTINATION, *NETGetGameServerAddress())
       .U8(ZAMP_ID_ROUTE_CLASS, kClassGameServer)
       .Address(ZAMP_ID_SOURCE, own)
-      .Add(205, join, 42)
+      .Add(kLobbyElPlayerName, join, 42)
       .Send(kSendId, "SendGameJoin");
 }
 
@@ -1057,7 +1057,7 @@ i32 SendRemoveSelfFromAutoLobby() {
       .Address(ZAMP_ID_DESTINATION, NetAddress{})
       .Address(ZAMP_ID_SOURCE, NetAddress{})
       .U8(ZAMP_ID_ROUTE_CLASS, kClassToLobbyClient)
-      .Address(138, Own())
+      .Address(kLobbyElAddresses, Own())
       .Send(kSendId, "SendRemoveSelfFromAutoLobby");
 }
 
@@ -1066,7 +1066,7 @@ i32 SendLobbyNotice(const NetAddress& lobby) {
       .Address(ZAMP_ID_DESTINATION, NETGetLogonRecord()->extAddress)
       .U8(ZAMP_ID_ROUTE_CLASS, kClassLobbyServer)
       .Address(ZAMP_ID_SOURCE, Own())
-      .Address(140, lobby)
+      .Address(ZAMP_ID_SUBJECT, lobby)
       .Send(kSendId, "SendLobbyNotice");
 }
 

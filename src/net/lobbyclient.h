@@ -17,6 +17,7 @@
 #include "core/types.h"
 #include "net/netaddress.h"
 #include "net/router.h"
+#include "window/netevents.h"
 
 struct ZampParsedPacket;
 
@@ -65,20 +66,33 @@ inline constexpr u16 kNoServer = 65535;
 // Results of the handlers and senders.
 enum : i32 { kLcOk = 0, kLcRefused = 1, kLcNoMemory = 8, kLcMissing = 17 };
 
-// Codes of message 576 the lobby client posts.
-enum : u16 {
-  kNetEventLobbyListed = 0,
-  kNetEventUserListed = 1,
-  kNetEventGameListed = 2,
-  kNetEventLobbyRemoved = 3,
-  kNetEventUserRemoved = 4,
-  kNetEventGameRemoved = 5,
-  kNetEventLoggedOn = 6,
-  kNetEventGameStart = 7,
-  kNetEventText = 8,
-  kNetEventValidateAddress = 19,
-  kNetEventKeepAlive = 22,
-  kNetEventBroken = 33,
+// Elements of the lobby's messages (their ids mean other things in the game's messages).
+enum : u8 {
+  kLobbyElVersion = 4,         // u16 protocol version (kLobbyProtocol)
+  kLobbyElText = 11,           // a text, zero-terminated
+  kLobbyElSeverity = 12,       // u16 an error message's severity
+  kLobbyElErrorNumber = 13,    // u16 an error message's number
+  kLobbyElSenderName = 15,     // a text's sender name
+  kLobbyElListTag = 25,        // a listing's byte 2
+  kLobbyElJoinReason = 27,     // u16 why a join failed
+  kLobbyElListKind = 132,      // u8 1 users, 2 lobbies, 3 games
+  kLobbyElExtAddress = 133,    // D and H of the address the server sees (EXT_ADDR)
+  kLobbyElSyncInfo = 137,      // a sync reply's server details
+  kLobbyElAddresses = 138,     // NetAddresses of 10 bytes
+  kLobbyElLobbyName = 141,     // 32-byte lobby name
+  kLobbyElUserCount = 142,     // u16 users; 65535 not given
+  kLobbyElLobbyCount = 143,    // u16 lobbies; 65535 not given
+  kLobbyElGameCount = 144,     // u16 games; 65535 not given
+  kLobbyElPacketAddress = 145, // one NetAddress (PPKTADDRESS)
+  kLobbyElMachines = 149,      // entries of 5 bytes: D and H
+  kLobbyElNameIds = 151,       // the ids of the name elements present
+  kLobbyElLobbyNames = 154,    // names of 32 bytes
+  kLobbyElUserNames = 155,
+  kLobbyElGameNames = 156,
+  kLobbyElAccessList = 161,    // a lobby's access list (not taken)
+  kLobbyElLobbyData = 162,     // a lobby's own data, copied whole
+  kLobbyElServerName = 204,    // a lobby server's name, zero-terminated
+  kLobbyElPlayerName = 205,    // 32-byte player name (42 bytes in a game join)
 };
 
 // A 60-byte list entry handed to the screens (the receiver frees it).

@@ -456,7 +456,7 @@ void ServerCheckStamps() {
     if (now - MemberStamp(c) <= kMemberSilenceMs) continue;
     *reported = 1;
     const NetAddress a = MemberAddress(c);
-    NETPostEventBlock(kNetEventRouteFailed, a.data(), 10, 132);
+    NETPostEventBlock(kNetEventConnectionBroken, a.data(), 10, 132);
   }
 }
 

@@ -106,7 +106,7 @@ void ServerThread(void*) {
 
 void SendToEventWindow(u16 code, u32 lParam) {
   if (WinWindowIDExists(kNetEventWindow) == 0) return;
-  WinSendMessage(WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, code, lParam);
+  WinSendMessage(WinGetWinHandleFromWindowID(kNetEventWindow), kWmNetEvent, code, lParam);
 }
 
 }  // namespace
@@ -339,7 +339,7 @@ void NETPostPeerLost(const NetAddress& address) {
   for (const Deferred& d : gDeferred) {
     if (d.kind == kDeferPeerLost && NetAddrSameMachine(d.address, address)) return;
   }
-  gDeferred.push_back({kDeferPeerLost, kNetEventRouteFailed, 0, address});
+  gDeferred.push_back({kDeferPeerLost, kNetEventConnectionBroken, 0, address});
   gDeferredCount = static_cast<u32>(gDeferred.size());
 }
 
@@ -353,7 +353,7 @@ u16 NETRunDeferred() {
   for (const Deferred& d : work) {
     if (d.kind == kDeferPost) {
       if (WinWindowIDExists(kNetEventWindow) != 0) {
-        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage,
+        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kWmNetEvent,
                               d.code, d.value);
       } else if (d.value != 0 && d.value <= 0xFFFF) {
         MemHandle block = static_cast<MemHandle>(d.value);
@@ -368,13 +368,13 @@ u16 NETRunDeferred() {
         }
       } else if (WinWindowIDExists(kNetEventWindow) != 0 && IsHost(d.address)) {
         NETDebugPrint("netcore : %08lx, the host, is lost\n", static_cast<unsigned long>(NetAddrH(d.address)));
-        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, kNetEventHostLost, 0);
+        WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kWmNetEvent, kNetEventHostLost, 0);
       } else if (WinWindowIDExists(kNetEventWindow) != 0) {
         MemHandle block = 0;
         u8* bytes = nullptr;
         if (MemAllocateMemory(10, &block, &bytes, MID_TCPIPC, 0) == 0) {
           std::memcpy(bytes, d.address.data(), 10);
-          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, d.code, block);
+          WinPostDelayedMessage(0, WinGetWinHandleFromWindowID(kNetEventWindow), kWmNetEvent, d.code, block);
         }
       }
     } else if (d.code == kRoleGameServer) {

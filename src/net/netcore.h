@@ -15,22 +15,13 @@
 
 #include "core/types.h"
 #include "net/netaddress.h"
+#include "window/netevents.h"
 
 inline constexpr u32 kServerWaitMs = 100;
 inline constexpr u32 kClientWaitMs = 100;
 inline constexpr u32 kSuspensionDepth = 10;
 inline constexpr u32 kWindowIdEntries = 100;
 inline constexpr u16 kNetworkIdBase = 49152;
-
-// Event codes of message 576 the core sends.
-enum : u16 {
-  kNetEventTurnElsewhere = 24,
-  kNetEventTurnHere = 25,
-  kNetEventSessionClosed = 29,
-  // This machine's host (the machine of its lobby server, or of its game's server) is lost: the
-  // session cannot go on. Posted in place of code 16 for that machine.
-  kNetEventHostLost = 41,
-};
 
 // ---- polling and events --------------------------------------------------------------------------
 // One network pass of the main thread: 1 when nothing was handled.

@@ -45,10 +45,10 @@ struct HeldQueue : os::MutexLock {
 // The queue a route class is read from; -1 for a class without one.
 int QueueOfClass(u8 routeClass) {
   switch (routeClass) {
-    case 1: case 8: return kGameClientQueue;
-    case 2: return kGameServerQueue;
-    case 5: case 7: return kLobbyClientQueue;
-    case 6: return kLobbyServerQueue;
+    case kClassGameClient: case kClassToGameClient: return kGameClientQueue;
+    case kClassGameServer: return kGameServerQueue;
+    case kClassLobbyClient: case kClassToLobbyClient: return kLobbyClientQueue;
+    case kClassLobbyServer: return kLobbyServerQueue;
     default: return -1;
   }
 }
@@ -320,7 +320,8 @@ u16 AddToQueue(MemHandle packet, u32 length) {
 
 u16 GetFromQueue(u8 routeClass, MemHandle* packet, u32* length, u32 /*unused*/) {
   // Receivers ask for 1 for the game client and 5 or 7 for the lobby client.
-  if (routeClass == 0 || routeClass == 3 || routeClass == 4 || routeClass >= 8) {
+  if (routeClass != kClassGameClient && routeClass != kClassGameServer && routeClass != kClassLobbyClient &&
+      routeClass != kClassLobbyServer && routeClass != kClassToLobbyClient) {
     NETDebugPrint("Queue : GetFromQueue : Unsupported class\n");
     return 1;
   }

@@ -161,10 +161,6 @@ enum : u16 {
   kNetRequestConcede = 31,
   kNetRequestConcede32 = 32,
 };
-// An event the network message window takes and does nothing with.
-inline constexpr u16 kNetEventNothing = 13;
-inline constexpr WindowMessage kNetEventMessage = 576;
-inline constexpr u16 kNetEventRouteFailed = 16;
 
 // 1 when losing the route to that machine ends this machine's session or game, so that the
 // screens must hear of it: during a network game any machine (the game's own checks decide);

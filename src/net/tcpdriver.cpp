@@ -261,7 +261,7 @@ void Post(u16 code, MemHandle block, u32 delayMs = 0) {
     if (block != 0) MemFreeMemory(&block);
     return;
   }
-  WinPostDelayedMessage(delayMs, WinGetWinHandleFromWindowID(kNetEventWindow), kNetEventMessage, code, block);
+  WinPostDelayedMessage(delayMs, WinGetWinHandleFromWindowID(kNetEventWindow), kWmNetEvent, code, block);
 }
 
 MemHandle Block(u32 size, const void* data, u32 at = 0, u32 length = 0) {
@@ -281,11 +281,11 @@ void PostNotConnected(u32 timedOut, u32 result) {
   u8 data[8];
   std::memcpy(data, &timedOut, 4);
   std::memcpy(data + 4, &result, 4);
-  Post(kTcpEventNotConnected, Block(18, data, 0, 8));
+  Post(kNetEventConnectionResult, Block(18, data, 0, 8));
 }
 
 void PostValidate(const NetAddress& address) {
-  Post(kTcpEventValidate, Block(172, address.data(), 128, 10), kTcpValidateDelayMs);
+  Post(kNetEventValidateAddress, Block(172, address.data(), 128, 10), kTcpValidateDelayMs);
 }
 
 // ---- lookup entries ------------------------------------------------------------------------------------
@@ -412,7 +412,7 @@ void CountFailure(const Conn& conn) {
     PostPeerLost(address);
     DropConn(conn);
   } else {
-    Post(kTcpEventLinkError, 0);
+    Post(kNetEventLinkError, 0);
   }
 }
 
@@ -683,7 +683,7 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
   // A logon, a join, a lobby of its own or a game packet: the peer takes part, and its
   // connection is not the one a full table gives up for a newcomer.
   if (commandValue == 199 || commandValue == 140 || commandValue == 149 || commandValue == 192 ||
-      routeClass == 1 || routeClass == 2 || routeClass == 8) {
+      routeClass == kClassGameClient || routeClass == kClassGameServer || routeClass == kClassToGameClient) {
     conn->loggedOn = true;
   }
   if (hasSource && NETIsOwnAddress(source)) {
@@ -825,7 +825,7 @@ void AcceptThread(const Conn& listener) {
     ws::SockAddrIn peer{};
     const ws::SOCKET s = ws::accept(listener->socket.load(), &peer);
     if (s == ws::INVALID_SOCKET) {
-      if (ws::WSAGetLastError() != ws::WSAEINTR && Running(listener)) Post(kTcpEventLinkError, 0);
+      if (ws::WSAGetLastError() != ws::WSAEINTR && Running(listener)) Post(kNetEventLinkError, 0);
       break;
     }
     if (!Running(listener)) {

@@ -47,16 +47,9 @@
 #include "net/netaddress.h"
 #include "net/router.h"
 #include "platform/sockets.h"
+#include "window/netevents.h"
 
 struct ZampParsedPacket;
-
-// Message 576 codes the driver posts to the network message window.
-enum : u16 {
-  kTcpEventPeerLost = 16,      // a 10-byte block with the peer's NetAddress
-  kTcpEventNotConnected = 17,  // an 18-byte block: u32 1 timed out, or u32 0 and the logon's result
-  kTcpEventLinkError = 18,     // 0
-  kTcpEventValidate = 19,      // a 172-byte block with the NetAddress at byte 128, after 4000 ms
-};
 
 // Connection states.
 enum : u32 {

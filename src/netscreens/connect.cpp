@@ -123,7 +123,7 @@ void PostRequest(u16 code) {
 }
 
 void RemoveTimeOut() {
-  if (const WinHandle screen = Screen(); screen != 0) WinRemoveDelayedMessagesParam(screen, kWmNetEvent, 23);
+  if (const WinHandle screen = Screen(); screen != 0) WinRemoveDelayedMessagesParam(screen, kWmNetEvent, kNetEventConnectTimeOut);
 }
 
 // Closes the message over the screen (the connect message) when one is open.
@@ -319,7 +319,7 @@ i16 CancelConnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   if (msg != kWmLeftUp) return result;
   CloseMessage();
   RemoveTimeOut();
-  PostRequest(10);
+  PostRequest(kNetRequestGiveUp);
   NscSetNetStage(kCnxAbandoned);
   NscSend(kCnxConnectButton, kWmEnable);
   ScrSetCursor(0);
@@ -411,7 +411,7 @@ void NotMade(u32 lParam) {
 void TimedOut() {
   NETDebugPrint("%s : NET_MSG_TIMEOUT Network Msg\n", "tkconnex");
   if (NscGetNetStage() != kCnxSilent) CloseMessage();
-  PostRequest(10);
+  PostRequest(kNetRequestGiveUp);
   NscSetNetStage(kCnxAbandoned);
   NscSend(kCnxConnectButton, kWmEnable);
   ScrSetCursor(0);
@@ -504,9 +504,9 @@ void CnxActivateConnectionScreen() {
 }
 
 void CnxStartConnect() {
-  PostRequest(9);
+  PostRequest(kNetRequestOpenLobbyClient);
   if (const WinHandle screen = Screen(); screen != 0) {
-    WinPostDelayedMessage(static_cast<u32>(gConnect.timeout) * 1000u, screen, kWmNetEvent, 23, 0);
+    WinPostDelayedMessage(static_cast<u32>(gConnect.timeout) * 1000u, screen, kWmNetEvent, kNetEventConnectTimeOut, 0);
   }
   gConnect.hosting = GlobalIs("HostingGame", "YES") ? 1 : 0;
   if (gConnect.hosting != 0) ScrSetCursor(kBusyCursor);
@@ -552,21 +552,21 @@ i16 CnxConnectionScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   if (msg == kWmNetEvent) {
     NscLogEvent(kConnectionScreenId, wParam, lParam);
     switch (wParam) {
-      case 6:
+      case kNetEventReturnToLobby:
         Connected();
         return 0;
-      case 17:
+      case kNetEventConnectionResult:
         NotMade(lParam);
         return 0;
-      case 23:
+      case kNetEventConnectTimeOut:
         TimedOut();
         return 0;
-      case 0:
-      case 1:
-      case 2:
-      case 3:
-      case 4:
-      case 5:
+      case kNetEventLobbyListed:
+      case kNetEventUserListed:
+      case kNetEventGameListed:
+      case kNetEventLobbyRemoved:
+      case kNetEventUserRemoved:
+      case kNetEventGameRemoved:
         // Lists and removals for a lobby that is not on screen yet: nobody keeps them.
         FreeBlock(lParam);
         return 0;

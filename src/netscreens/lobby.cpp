@@ -72,19 +72,6 @@ constexpr ListShape kUsers{0, 0, kLobbyUserSlider, kLobbyFirstUserLine, kLobbyUs
 constexpr ListShape kLobbies{2, 2, kLobbyLobbySlider, kLobbyFirstLobbyBox, kLobbyBoxes};
 constexpr ListShape kGames{3, 3, kLobbyGameSlider, kLobbyFirstGameBox, kLobbyBoxes};
 
-// The lobby's own codes of message 576: an entry listed in (or an address gone from) the lobbies',
-// users' and games' lists, the answer to this machine's request, a code it has nothing to do with,
-// and a game's validation.
-constexpr u16 kEvLobbyListed = 0;
-constexpr u16 kEvUserListed = 1;
-constexpr u16 kEvGameListed = 2;
-constexpr u16 kEvLobbyGone = 3;
-constexpr u16 kEvUserGone = 4;
-constexpr u16 kEvGameGone = 5;
-constexpr u16 kEvAnswered = 6;
-constexpr u16 kEvIgnored = 18;
-constexpr u16 kEvValidation = 19;
-
 WinHandle Lobby() { return NscWindow(kLobbyScreenId); }
 
 void ShowWindow(WindowID wid, bool show) {
@@ -180,7 +167,7 @@ i16 LineProc(LineKind kind, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
       u8 entry[kLobbyEntryBytes];
       if (kind == LineKind::kGame && LineEntry(hwnd, kGames, entry)) {
         const NetAddress address = EntryAddress(entry);
-        PostBlock(30, address.data(), 10, MID_NETQUEUES);
+        PostBlock(kNetRequestGameNotice, address.data(), 10, MID_NETQUEUES);
         WinResetPointerWindow();
       }
       return 0;
@@ -658,7 +645,7 @@ ErrorCode NscCreateLobbyScreen() {
   }
   // The strip's audience radio is the game room's first chat option, under the same id, so the
   // chat reads it on either screen.
-  for (const WindowID wid : {WindowID{3110}, WindowID{kGrmOptionChosenOnline}}) {
+  for (const WindowID wid : {WindowID{kLobbyChatRow}, WindowID{kGrmOptionChosenOnline}}) {
     if (WinHandle old = NscWindow(wid); old != 0) WinDestroyWindow(&old);
   }
   if (const ErrorCode e = ChtCreateChatPanel(lobby, 5); e != kErrNone) return e;
@@ -718,17 +705,17 @@ i16 NscLobbyScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     case kWmNetEvent:
       NscLogEvent(kLobbyScreenId, wParam, lParam);
       switch (wParam) {
-        case kEvLobbyListed: Park(2, false, lParam); NscUpdateEmptyListNotices(); return 0;
-        case kEvUserListed: Park(0, false, lParam); return 0;
-        case kEvGameListed: Park(3, false, lParam); NscUpdateEmptyListNotices(); return 0;
-        case kEvLobbyGone: Park(2, true, lParam); NscUpdateEmptyListNotices(); return 0;
-        case kEvUserGone: Park(0, true, lParam); return 0;
-        case kEvGameGone: Park(3, true, lParam); NscUpdateEmptyListNotices(); return 0;
-        case kEvAnswered: Answered(); return 0;
+        case kNetEventLobbyListed: Park(2, false, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kNetEventUserListed: Park(0, false, lParam); return 0;
+        case kNetEventGameListed: Park(3, false, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kNetEventLobbyRemoved: Park(2, true, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kNetEventUserRemoved: Park(0, true, lParam); return 0;
+        case kNetEventGameRemoved: Park(3, true, lParam); NscUpdateEmptyListNotices(); return 0;
+        case kNetEventReturnToLobby: Answered(); return 0;
         case kNetEventConnectionBroken: FreeBlock(lParam); BackToConnectionScreen(); return 0;
         case kNetEventConnectionResult: return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
-        case kEvIgnored: return 0;
-        case kEvValidation: GrmNoteValidation(lParam); return 0;
+        case kNetEventLinkError: return 0;
+        case kNetEventValidateAddress: GrmNoteValidation(lParam); return 0;
         case kNetEventSessionClosed: BackToConnectionScreen(); return 0;
         default:
           if (gLobby.saved != 0) WinRestoreSavedChildWindows(hwnd, &gLobby.saved);
@@ -773,7 +760,7 @@ void NscRequestJoinGame(const NetAddress& address) {
   }
   if (gLobby.saved == 0) WinSaveAndDisableChildWindows(lobby, &gLobby.saved);
   WinRepaintAll();
-  if (PostBlock(14, address.data(), 10, MID_LOADDRV)) NscSetNetStage(room ? kLobbyJoinGameRoom : kLobbyJoinOther);
+  if (PostBlock(kNetRequestJoinLobby, address.data(), 10, MID_LOADDRV)) NscSetNetStage(room ? kLobbyJoinGameRoom : kLobbyJoinOther);
 }
 
 void NscRequestCreateGame() {
@@ -788,14 +775,14 @@ void NscRequestCreateGame() {
   std::snprintf(reinterpret_cast<char*>(request), 32, "%s", name != nullptr ? name : "");
   request[32] = players;
   WinRepaintAll();
-  if (PostBlock(15, request, sizeof request, MID_LOADDRV)) NscSetNetStage(kLobbyCreateGame);
+  if (PostBlock(kNetRequestCreateLobby, request, sizeof request, MID_LOADDRV)) NscSetNetStage(kLobbyCreateGame);
 }
 
 void NscRequestReturnToLobby(const NetAddress& address) {
   const LobbyLogon* logon = NETGetLogonRecord();
   const bool own = logon != nullptr && logon->serverAddr[5] == 4;
   WinRepaintAll();
-  if (PostBlock(14, address.data(), 10, MID_LOADDRV)) NscSetNetStage(own ? kLobbyReturnOwn : kLobbyReturnOther);
+  if (PostBlock(kNetRequestJoinLobby, address.data(), 10, MID_LOADDRV)) NscSetNetStage(own ? kLobbyReturnOwn : kLobbyReturnOther);
 }
 
 void NscLeaveLobby() {

@@ -34,6 +34,8 @@ inline constexpr WindowID kLobbyGameSlider = 3415;
 inline constexpr WindowID kLobbyNoLobbies = 3130;
 inline constexpr WindowID kLobbyWaiting = 3132;
 inline constexpr WindowID kLobbyNoGames = 3134;
+// The first id of the chat and option row (the row's first window).
+inline constexpr WindowID kLobbyChatRow = 3110;
 inline constexpr u16 kLobbyUserLines = 8;
 inline constexpr u16 kLobbyBoxes = 4;
 inline constexpr u16 kLobbyCmdRefresh = 42;

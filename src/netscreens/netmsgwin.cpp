@@ -45,18 +45,15 @@ constexpr u16 kEndReasonResigned = 8;
 // lobby once the lobby answers the rejoin. When no answer comes (the lobby's server was the
 // machine that left, or closed with the game), the game's screens go back by themselves after
 // this long, rather than keep the player on a game nobody plays any more.
-constexpr u16 kNetEventLeftBehind = kNmwEventLeftBehind;
 constexpr u32 kRejoinAnswerMs = 8000;
 // The player whose host was lost is told once the connection screen has come (a play screen
 // whose flight is still on screen goes a little later): looked for at this period, at most
 // kTellHostLostTries times.
-constexpr u16 kNetEventTellHostLost = kNmwEventTellHostLost;
 constexpr u32 kTellHostLostMs = 250;
 constexpr u32 kTellHostLostTries = 120;
 constexpr WindowID kLobbyScreen = kLobbyScreenId;
 // The same for a player whose game ended because another machine of it was lost: told in the
 // lobby it goes back to.
-constexpr u16 kNetEventTellPlayerLeft = kNmwEventTellPlayerLeft;
 bool OnAGameScreen() {
   switch (ScreenGetCurrentID()) {
     case kPsScreen: case kScdScreen: case kSelScreen: case kGscMatchScreen: case kPoScreen: case kGscCourseSelect:
@@ -382,7 +379,7 @@ i16 NmwContinueButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   RestoreDialogueScreen(hwnd);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
-  PostRequest(11, 0);
+  PostRequest(kNetRequestDialogue, 0);
   WinRepaintAll();
   return 0;
 }
@@ -395,7 +392,7 @@ i16 NmwReconnectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   RestoreDialogueScreen(hwnd);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
-  PostRequest(10, 0);
+  PostRequest(kNetRequestGiveUp, 0);
   if (const ErrorCode error = CnxCreateConnectionScreen(); error != kErrNone) ErrFatalError(error);
   CnxShowConnectionScreen();
   CnxCloseNetworkSession();
@@ -476,7 +473,7 @@ void NmwRejoinLobby() {
     MemFreeMemory(&block);
     return;
   }
-  PostRequest(14, block);
+  PostRequest(kNetRequestJoinLobby, block);
 }
 
 void NmwEndNetworkGame(u16 /*reason*/, MemHandle /*block*/) {

@@ -26,15 +26,6 @@
 inline constexpr WindowID kNetMsgWindow = kNetEventWindow;
 inline constexpr u16 kNetMsgClass = kWcNetMsg;
 inline constexpr u16 kNetRequestClass = kWcNetRequest;
-// Window 3990's own event, posted by a game that is over: a game screen still current when it
-// comes (the lobby never answered the rejoin) goes back to the lobby by itself.
-inline constexpr u16 kNmwEventLeftBehind = 40;
-// Window 3990's own event, posted when this machine's host was lost: the player is told once the
-// connection screen is current (lParam counts the looks).
-inline constexpr u16 kNmwEventTellHostLost = 42;
-// Window 3990's own event, posted when a game ended because a machine of it was lost: the player
-// is told once the lobby is current (lParam counts the looks).
-inline constexpr u16 kNmwEventTellPlayerLeft = 43;
 
 // Makes 3990 and then 3992 unless 3990 exists: the first creation error, else 0.
 ErrorCode NscCreateNetMsgWindows();

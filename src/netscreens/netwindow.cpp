@@ -23,13 +23,13 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
   MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
   const u8* data = nullptr;
   u32 size = 0;
-  if (block != 0 && (code == kNetEventSlotAdded || code == kNetEventSlotRemoved ||
+  if (block != 0 && (code == kNetEventUserListed || code == kNetEventUserRemoved ||
                      code == kNetEventConnectionBroken || code == kNetEventConnectionResult)) {
     MemGetPointerFromID(block, &data);
     size = MemGetSizeofMemoryBlock(block);
   }
   switch (code) {
-    case kNetEventSlotAdded: {
+    case kNetEventUserListed: {
       // A block shorter than an entry is refused rather than read past its end.
       if (data != nullptr && size >= kLobbyEntryBytes) {
         u8 entry[kLobbyEntryBytes];
@@ -40,7 +40,7 @@ void HandleEvent(WinHandle root, u16 code, u32 lParam) {
       MemFreeMemory(&block);
       break;
     }
-    case kNetEventSlotRemoved: {
+    case kNetEventUserRemoved: {
       if (data != nullptr && size >= 10) {
         u16 position = 0;
         NetAddress address;

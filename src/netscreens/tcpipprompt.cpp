@@ -94,7 +94,7 @@ i16 ButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
     gTcpipPrompt.answer = 1;
     i32 seconds = 60;
     if (IniGetLong(kLinkFile, "GLOBAL", "ConnectTimeOut", &seconds) != 0) seconds = 60;
-    if (screen != 0) WinPostDelayedMessage(static_cast<u32>(seconds) * 1000u, screen, kWmNetEvent, 23, 0);
+    if (screen != 0) WinPostDelayedMessage(static_cast<u32>(seconds) * 1000u, screen, kWmNetEvent, kNetEventConnectTimeOut, 0);
   } else {
     gTcpipPrompt.answer = 2;
     NscSetNetStage(kCnxIdle);
@@ -178,7 +178,7 @@ u16 TCPIPAskSpecificAddress(u32 /*ignored*/, u16 skip) {
   if (screen == 0) return 0;
   WinRegisterClass(kButtonClass, 4, &ButtonProc);
   WinRegisterClass(kFieldClass, 2, &FieldProc);
-  WinRemoveDelayedMessagesParam(screen, kWmNetEvent, 23);
+  WinRemoveDelayedMessagesParam(screen, kWmNetEvent, kNetEventConnectTimeOut);
   if (WinWindowIDExists(kTcpPromptId) != 0) return 0;
   // The controls are saved before the prompt is built, so that it alone takes input.
   WinSaveAndDisableChildWindows(screen, &gTcpipPrompt.saved);

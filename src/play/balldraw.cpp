@@ -35,6 +35,9 @@
 
 namespace {
 
+// The ball window's command (message 273): paint the balls at the next pass.
+constexpr u16 kBallCmdPaint = 42;
+
 constexpr WindowID kGolferWindow = 242;
 constexpr WindowID kVideoWindow = 244;
 constexpr u16 kBallSlot = 1;   // the camera at twice the screen's resolution
@@ -448,7 +451,7 @@ void ReportBallWindow(const WorldPos& ball, bool drawn) {
 i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmCommand:
-      if (wParam == 42) gBallWindowPaint = 1;
+      if (wParam == kBallCmdPaint) gBallWindowPaint = 1;
       return 0;
     case kWmShow:
       GamBallWindowProc(hwnd, 273, 42, 0);

@@ -68,8 +68,6 @@ constexpr u16 kCmdFbBarSwing = 42;
 constexpr LieWord kRestBit = 0x8000;
 constexpr u16 kEndOfHoleEvent = 2900;
 constexpr u32 kTournamentTimerMs = 500;
-constexpr u16 kSemaphoreSwing = 7;
-constexpr u16 kSemaphoreEndHole = 18;
 constexpr u16 kNobodyLeft = kPlrNoSlot;
 
 // The module's state: one struct, which the tests' one reset makes fresh.

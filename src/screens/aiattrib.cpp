@@ -168,7 +168,7 @@ i16 GwpAIStatsCancelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
 
 i16 GwpAIStatsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
-  if (msg == kWmCommand && (wParam == 9 || (wParam >= kGadSliderStepDown && wParam <= kGadSliderDragEnd))) {
+  if (msg == kWmCommand && (wParam == kCmdBoxClicked || (wParam >= kGadSliderStepDown && wParam <= kGadSliderDragEnd))) {
     AIPlrSetNewAttribute(kDefaultsMark, 0.0F);
     WinRepaintAll();
   }

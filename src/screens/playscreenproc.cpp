@@ -318,7 +318,7 @@ namespace {
 bool EndPreviewOnClick(WindowMessage msg) {
   if (EcbIsPlaying() == 0) return false;
   if (msg != kWmLeftDown && msg != kWmLeftHeld && msg != kWmLeftUp && msg != kWmRightUp) return false;
-  if (msg == kWmLeftUp || msg == kWmRightUp) Send(kPsPreview, kWmCommand, 3, 0);
+  if (msg == kWmLeftUp || msg == kWmRightUp) Send(kPsPreview, kWmCommand, kEcbCmdClose, 0);
   return true;
 }
 
@@ -350,7 +350,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
           ChtCloseChatPanel();
         } else if (NscGetControlState() < 2) {
         } else if (EcbIsPlaying() != 0) {
-          Send(kPsPreview, kWmCommand, 3, 0);
+          Send(kPsPreview, kWmCommand, kEcbCmdClose, 0);
         } else if (GamIsSavedShotPlayback() != 0 || PlrIsReplayPlayer() != 0) {
         } else if (Shown(kPsDropBackPanel)) {
           Send(kPsDropBackPanel, kWmChar, kEsc, lParam);
@@ -518,7 +518,7 @@ i16 GwpAimMarkerProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     case kWmPaint:
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmCommand:
-      if (wParam == 3) return 0;
+      if (wParam == kCmdSelectFrame) return 0;
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmSetCursor:
       ScrSetCursor(wParam);
@@ -709,7 +709,7 @@ i16 GwpQuitYesButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   WinSetFocusWindow(0);
   if (NETIsStarted() != 0) {
     if (const WinHandle net = WindowOf(kNetMessageWindow); net != 0) {
-      WinPostDelayedMessage(0, net, kWmNetEvent, 26, 0);
+      WinPostDelayedMessage(0, net, kWmNetEvent, kNetRequestResign, 0);
     }
   } else {
     GamQuitRound();
@@ -729,7 +729,7 @@ i16 GwpConcedeYesButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
     GamEndHole(1);
     ScrSetCursor(0);
   } else if (const WinHandle net = WindowOf(kNetMessageWindow); net != 0) {
-    WinPostDelayedMessage(0, net, kWmNetEvent, 31, 0);
+    WinPostDelayedMessage(0, net, kWmNetEvent, kNetRequestConcede, 0);
   }
   return 0;
 }

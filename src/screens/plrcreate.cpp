@@ -38,6 +38,9 @@
 
 namespace {
 
+// A colour rectangle's command (message 273): its colour := lParam.
+constexpr u16 kRectCmdSetColour = 23;
+
 constexpr u16 kFontScreen = kFontFutBcn10;
 constexpr u16 kTextClass = kWcText;
 constexpr u16 kTitleClass = kWcTitleText;
@@ -524,7 +527,7 @@ i16 GwpPlrColourBoxProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
       WinRepaintAll();
       return 0;
     case kWmCommand:
-      if (wParam == 23) {
+      if (wParam == kRectCmdSetColour) {
         GadSetRectColour(hwnd, static_cast<u8>(lParam));
         return 0;
       }

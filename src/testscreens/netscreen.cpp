@@ -41,7 +41,6 @@ namespace {
 constexpr u16 kNetScreenClass = kWcTest509;  // only one test screen opens in a run
 constexpr WindowMessage kMsgOneMachineTurn = 1002;
 constexpr u32 kStartDelayMs = 100;
-constexpr u16 kSemaphoreSwing = 7;
 constexpr MemoryId kRequestId = MID_LOADDRV;
 constexpr const char* kGameName = "Teemark test";
 

@@ -72,6 +72,6 @@ ErrorCode TstOpenPreviewScreen() {
   // The preview's own sounds are heard alone.
   SndStopStream();
   WinRepaintWindow(screen);
-  WinPostDelayedMessage(500, preview, kWmCommand, 43, 0);
+  WinPostDelayedMessage(500, preview, kWmCommand, kEcbCmdOpen, 0);
   return kErrNone;
 }

@@ -132,7 +132,7 @@ ErrorCode TstOpenGameRoomJoinerScreen() {
   if (MemAllocateMemory(172, &block, &bytes, MID_NETLIST, 0) == kErrNone) {
     std::memset(bytes, 0, 172);
     std::memcpy(bytes + 128, kHost.data(), 10);
-    WinPostDelayedMessage(1000, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, 19, block);
+    WinPostDelayedMessage(1000, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, kNetEventValidateAddress, block);
   }
   ChtShowReceivedLine(kHost, "Welcome, Isobel.", "Hamish");
   WinRepaintAll();
@@ -141,7 +141,7 @@ ErrorCode TstOpenGameRoomJoinerScreen() {
 
 ErrorCode TstOpenGameStartScreen() {
   if (const ErrorCode e = TstOpenGameRoomScreen(); e != kErrNone) return e;
-  WinPostDelayedMessage(300, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, 7, 0);
+  WinPostDelayedMessage(300, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, kNetEventGameStart, 0);
   for (const char* name : {"Hamish", "Isobel"}) {
     MemHandle block = 0;
     u8* bytes = nullptr;
@@ -150,7 +150,7 @@ ErrorCode TstOpenGameStartScreen() {
     const NetAddress a = NetAddrMake(1, 0x0A000000u + static_cast<u8>(name[0] == 'H' ? 1 : name[0]), 3, 0);
     std::memcpy(bytes, a.data(), 10);
     std::snprintf(reinterpret_cast<char*>(bytes + 14), 32, "%s", name);
-    WinPostDelayedMessage(400, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, 1, block);
+    WinPostDelayedMessage(400, WinGetWinHandleFromWindowID(kGrmScreen), kWmNetEvent, kNetEventUserListed, block);
   }
   return kErrNone;
 }
@@ -173,7 +173,7 @@ ErrorCode TstOpenChatPlayScreen() {
     const NetAddress isobel = NetAddrMake(1, 0x0A000002, 3, 0);
     std::memcpy(bytes + 128, isobel.data(), 10);
     std::snprintf(reinterpret_cast<char*>(bytes + 140), 32, "%s", "Isobel");
-    WinPostDelayedMessage(1500, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, 8, block);
+    WinPostDelayedMessage(1500, WinGetWinHandleFromWindowID(kNetMsgWindow), kWmNetEvent, kNetEventText, block);
   }
   return kErrNone;
 }

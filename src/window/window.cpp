@@ -678,7 +678,7 @@ i16 WinDefWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       }
       return 0;
     case kWmCommand:
-      if (wParam == 1) WinBroadcastToChildren(hwnd, static_cast<WindowMessage>(lParam), 0, 0);
+      if (wParam == kCmdBroadcast) WinBroadcastToChildren(hwnd, static_cast<WindowMessage>(lParam), 0, 0);
       return 0;
     case kWmNetEvent:
       // The network's handler reads and frees the event's block (netscreens/netwindow.h).

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/netevents.h"
 
 inline constexpr u16 kWinTableSize = 750;
 inline constexpr u16 kWinClassCount = 512;
@@ -81,15 +82,6 @@ enum : WindowMessage {
   kWmAfterShot = 528,       // wParam the commentary's event; 4 the shot is over: the after-shot panel
   kWmTournamentTimer = 532, // the score card's tournament timer
   kWmInGameAction = 536,    // wParam the in-game menu's action (a drop, play again, the swing)
-};
-
-// Codes of message 576 that the default procedure handles.
-enum : u16 {
-  kNetEventSlotAdded = 1,
-  kNetEventSlotRemoved = 4,
-  kNetEventReturnToLobby = 6,
-  kNetEventConnectionBroken = 16,
-  kNetEventConnectionResult = 17,
 };
 
 using WindowProc = i16 (*)(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);

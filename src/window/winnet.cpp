@@ -17,7 +17,7 @@ void FreeEvent(WinHandle, u16 code, u32 lParam) {
   // The events that carry a block leave it to the handler to free; with no network nobody
   // reads it.
   MemHandle block = static_cast<MemHandle>(lParam & 0xFFFF);
-  if (block != 0 && (code == kNetEventSlotAdded || code == kNetEventSlotRemoved ||
+  if (block != 0 && (code == kNetEventUserListed || code == kNetEventUserRemoved ||
                      code == kNetEventConnectionBroken || code == kNetEventConnectionResult)) {
     MemFreeMemory(&block);
   }

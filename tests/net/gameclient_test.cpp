@@ -296,7 +296,7 @@ TEST_F(GameClientTest, MalformedGamePacketsAreDroppedAndTheNextShotApplied) {
   wintest::g_received.clear();
   for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);  // the window frees the report's block
   ASSERT_EQ(wintest::g_received.size(), 1u);
-  EXPECT_EQ(wintest::g_received[0].wParam, kNetEventSilent);
+  EXPECT_EQ(wintest::g_received[0].wParam, kNetEventConnectionBroken);
   EXPECT_EQ(GclIsAssembling(), 0);
   EXPECT_EQ(MemGetUsage(nullptr), memory);
 }
@@ -391,7 +391,7 @@ TEST_F(GameClientTest, AnEmptyReleaseTurnsForwardingOffAndMakesThisMachineTheTur
   EXPECT_EQ(NETGetSendWinMsgs(), 0);
   EXPECT_EQ(NETIsHost(), 1);
   ASSERT_FALSE(wintest::g_received.empty());
-  EXPECT_EQ(wintest::g_received.back().msg, kNetEventMessage);
+  EXPECT_EQ(wintest::g_received.back().msg, kWmNetEvent);
   EXPECT_EQ(wintest::g_received.back().wParam, kNetEventTurnHere);
   // A release naming another machine: forwarding requested, the turn elsewhere.
   Bytes named = testlink::U32(7);

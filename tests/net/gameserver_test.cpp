@@ -169,8 +169,8 @@ TEST_F(GameServerTest, ASilentMemberIsReportedOnce) {
     wintest::g_received.clear();
     WinDeliverDelayedMessages(0);
     for (const auto& r : wintest::g_received) {
-      if (r.msg != kNetEventMessage) continue;
-      EXPECT_EQ(r.wParam, kNetEventRouteFailed);
+      if (r.msg != kWmNetEvent) continue;
+      EXPECT_EQ(r.wParam, kNetEventConnectionBroken);
       // Both members went quiet (this machine's client sent nothing either); the window
       // system's handler frees each block.
       ++reports;

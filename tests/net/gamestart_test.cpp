@@ -32,7 +32,7 @@ std::vector<u16> g_codes;   // codes of message 576 heard at window 3990, in ord
 u32 g_courseSelects = 0;    // the game's first step after the start
 
 i16 EventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg != kNetEventMessage) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmNetEvent) return WinDefWindowProc(hwnd, msg, wParam, lParam);
   g_codes.push_back(wParam);
   // The screens own the list entries they are handed.
   if (wParam <= 5 && lParam != 0) {
@@ -214,7 +214,7 @@ TEST_F(GameStart, TheHostOpensItsGameServerReachesThePeerAndJoins) {
   // (code 1 about itself).
   EXPECT_TRUE(PumpUntil([&] {
     const auto seen = SeenCommands();
-    return std::count(seen.begin(), seen.end(), kGameJoin) == 1 && CountOf(g_codes, kNetEventUserCreated) == 1;
+    return std::count(seen.begin(), seen.end(), kGameJoin) == 1 && CountOf(g_codes, kNetEventUserListed) == 1;
   })) << "joins seen by the peer and here";
   const auto seen = SeenCommands();
   EXPECT_GE(std::count(seen.begin(), seen.end(), kGameTestConnection), 1);
@@ -255,7 +255,7 @@ TEST_F(GameStart, APeerSilentInTheGameIsReportedOnceAndDropped) {
   });
   StartGame(NetAddrMake(NetAddrD(own_), NetAddrH(own_), 4, 1), {own_, peer_});
   ASSERT_EQ(g_courseSelects, 1u);
-  PumpUntil([&] { return CountOf(g_codes, kNetEventUserCreated) == 1; });
+  PumpUntil([&] { return CountOf(g_codes, kNetEventUserListed) == 1; });
   NETStopServerThread();  // the test runs the game server's ticks from here
   StopPeer();
   testlink::TakeInbox();
@@ -271,7 +271,7 @@ TEST_F(GameStart, APeerSilentInTheGameIsReportedOnceAndDropped) {
       GameClient();
     }
   }
-  EXPECT_EQ(CountOf(g_codes, kNetEventSilent), 1u);
+  EXPECT_EQ(CountOf(g_codes, kNetEventConnectionBroken), 1u);
   EXPECT_EQ(CountOf(g_codes, kNetEventGameOver), 1u);
   for (const Decoded& d : nettest::DecodeAll(testlink::TakeInbox())) EXPECT_NE(d.Command(), kGameBroken);
 }
@@ -302,7 +302,7 @@ TEST_F(GameStart, AJoinerSyncsJoinsAndGoesBackWhenItsHostVanishes) {
   ASSERT_GE(g_codes.size(), 2u);
   EXPECT_EQ(g_codes[0], kNetEventGameStart);
   EXPECT_EQ(g_codes[1], kNetEventTurnElsewhere);
-  EXPECT_TRUE(PumpUntil([&] { return CountOf(g_codes, kNetEventUserCreated) == 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return CountOf(g_codes, kNetEventUserListed) == 1; }));
   StopPeer();
   std::vector<u8> sent = SeenCommands();
   // Beside the clock requests, the logged-on lobby client says it leaves the automatic lobby as
@@ -331,7 +331,7 @@ TEST_F(GameStart, AJoinerSyncsJoinsAndGoesBackWhenItsHostVanishes) {
     WinDeliverDelayedMessages(0);
     GameClient();
   }
-  EXPECT_EQ(CountOf(g_codes, kNetEventSilent), 1u);
+  EXPECT_EQ(CountOf(g_codes, kNetEventConnectionBroken), 1u);
   EXPECT_EQ(CountOf(g_codes, kNetEventGameOver), 1u);
 }
 

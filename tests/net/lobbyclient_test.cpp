@@ -30,7 +30,7 @@ std::vector<Heard> g_heard;
 std::vector<WindowID> g_windowIds;
 
 i16 EventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kNetEventMessage) {
+  if (msg == kWmNetEvent) {
     Heard h{0, wParam, {}};
     for (WindowID wid : g_windowIds) {
       if (WinWindowIDExists(wid) && WinGetWinHandleFromWindowID(wid) == hwnd) h.wid = wid;
@@ -184,11 +184,11 @@ TEST_F(LobbyClient, CreatedUsersFromAServerDifferingInCOrLPostNothing) {
   };
   FromPeer(kLobbyCreated, users("Alex"), NetAddrMake(0, 0x5E, 4, 2));
   EXPECT_EQ(Dispatch(), kLcRefused);
-  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventLoggedOn});
+  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventReturnToLobby});
   EXPECT_EQ(NETIsLoggedOn(), 1);
   FromPeer(kLobbyCreated, users("Alex"), kPeerMachine);
   EXPECT_EQ(Dispatch(), 0);
-  ASSERT_EQ(Codes(), (std::vector<u16>{kNetEventLoggedOn, kNetEventUserListed}));
+  ASSERT_EQ(Codes(), (std::vector<u16>{kNetEventReturnToLobby, kNetEventUserListed}));
   const std::vector<u8>& entry = g_heard.back().block;
   ASSERT_EQ(entry.size(), kLobbyEntrySize);
   NetAddress a{};
@@ -216,8 +216,8 @@ TEST_F(LobbyClient, OnlyItsOwnLobbyServerSendsItBackOrStartsItsGame) {
     u16 code;  // what the lobby server's packet posts to the network message window
   };
   const std::vector<Case> cases = {
-      {kLobbyLost, {}, kNetEventBroken},
-      {kLobbyBroken, {{140, testlink::Addr(NetAddrMake(0, 0x77, 3, 0))}}, kNetEventBroken},
+      {kLobbyLost, {}, kNetEventGameOver},
+      {kLobbyBroken, {{140, testlink::Addr(NetAddrMake(0, 0x77, 3, 0))}}, kNetEventGameOver},
       {kLobbyKeepAliveAnswer, {}, kNetEventKeepAlive},
   };
   for (const Case& c : cases) {
@@ -280,7 +280,7 @@ TEST_F(LobbyClient, ALogonReplyAsksOnlyForTheListsItCounts) {
   EXPECT_EQ(Dispatch(), 0);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(NETIsLoggedOn(), 1);
-  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventLoggedOn});
+  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventReturnToLobby});
   EXPECT_EQ(*NETGetLobbyServerAddr(), kServer);
   EXPECT_STREQ(NETGetLogonRecord()->lobbyName, "Peer lobby");
   // Counts not given are none so far: a game created then is one game (never 65535 + 1).

@@ -54,7 +54,7 @@ struct ServerHeard {
 std::vector<ServerHeard> g_serverHeard;
 
 i16 ServerEventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg != kNetEventMessage) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmNetEvent) return WinDefWindowProc(hwnd, msg, wParam, lParam);
   ServerHeard h;
   h.code = wParam;
   u8* bytes = nullptr;
@@ -248,7 +248,7 @@ TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
   for (const ServerHeard& h : g_serverHeard) codes.push_back(h.code);
   // Logged on; the player online in the automatic lobby (this machine itself, a user: C 3, by
   // its network name); its game under that name, at the lobby server's address.
-  ASSERT_EQ(codes, (std::vector<u16>{kNetEventLoggedOn, kNetEventUserListed, kNetEventGameListed}));
+  ASSERT_EQ(codes, (std::vector<u16>{kNetEventReturnToLobby, kNetEventUserListed, kNetEventGameListed}));
   NetAddress own{};
   NETGetOwnAddress(&own);
   EXPECT_EQ(g_serverHeard[1].address, NetAddrMake(NetAddrD(own), NetAddrH(own), 3, 0));
@@ -451,7 +451,7 @@ TEST_F(LobbyServer, ABrokenConnectionOutsideAGameDropsTheMemberOrGoesBack) {
   for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);
   u32 back = 0;
   for (const auto& r : wintest::g_received) {
-    back += r.hwnd == events && r.msg == kNetEventMessage && r.wParam == kNetEventBroken ? 1 : 0;
+    back += r.hwnd == events && r.msg == kWmNetEvent && r.wParam == kNetEventGameOver ? 1 : 0;
   }
   EXPECT_EQ(back, 1u);
 }

@@ -25,7 +25,7 @@ class NetCore : public nettest::NetTest {
   std::vector<u16> EventCodes() {
     std::vector<u16> codes;
     for (const auto& r : wintest::g_received) {
-      if (r.msg == kNetEventMessage) codes.push_back(r.wParam);
+      if (r.msg == kWmNetEvent) codes.push_back(r.wParam);
     }
     wintest::g_received.clear();
     return codes;

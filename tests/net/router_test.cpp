@@ -182,7 +182,7 @@ struct RouteEvent {
 std::vector<RouteEvent> g_events;
 
 i16 EventWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg != kNetEventMessage) return WinDefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg != kWmNetEvent) return WinDefWindowProc(hwnd, msg, wParam, lParam);
   MemHandle block = static_cast<MemHandle>(lParam);
   // Some events carry no block (a lost host, code 41).
   RouteEvent e{hwnd, wParam, block != 0 ? MemGetSizeofMemoryBlock(block) : 0u, {}};
@@ -207,7 +207,7 @@ TEST_F(Router, AnUnknownDestinationIsReportedToTheNetworkMessageWindow) {
   for (int i = 0; i < 4; ++i) WinDeliverDelayedMessages(0);
   ASSERT_EQ(g_events.size(), 1u);
   EXPECT_EQ(g_events[0].hwnd, window);
-  EXPECT_EQ(g_events[0].code, kNetEventRouteFailed);
+  EXPECT_EQ(g_events[0].code, kNetEventConnectionBroken);
   EXPECT_EQ(g_events[0].size, 10u);
   EXPECT_EQ(g_events[0].address, stranger);
 }
@@ -236,13 +236,13 @@ TEST_F(Router, OnlyTheLobbyServersLossIsReportedOnceLoggedOn) {
   // The lobby server's machine is this machine's host: its loss comes as code 41 (no block);
   // any other machine's as code 16 with its address.
   const Case cases[] = {
-      {"not logged on: a stranger", 0, NetAddress{}, 0, stranger, true, kNetEventRouteFailed},
+      {"not logged on: a stranger", 0, NetAddress{}, 0, stranger, true, kNetEventConnectionBroken},
       {"logged on: a stranger", 1, server, 0, stranger, false, 0},
       {"logged on: the lobby server", 1, server, 0, server, true, kNetEventHostLost},
       {"logged on: the lobby server's machine by another C and L", 1, server, 0, NetAddrMake(0, 0x5E, 3, 0), true,
        kNetEventHostLost},
       {"in the automatic lobby, no connection of its own: a stranger", 1, NetAddrMake(0, 0, 1, 0), 0, stranger, false, 0},
-      {"in a game: a stranger", 1, server, 1, stranger, true, kNetEventRouteFailed},
+      {"in a game: a stranger", 1, server, 1, stranger, true, kNetEventConnectionBroken},
   };
   for (const Case& c : cases) {
     NETSetLoggedOn(c.loggedOn);
@@ -257,7 +257,7 @@ TEST_F(Router, OnlyTheLobbyServersLossIsReportedOnceLoggedOn) {
     ASSERT_EQ(g_events.size(), c.reported ? 1u : 0u) << c.what;
     if (!c.reported) continue;
     EXPECT_EQ(g_events[0].code, c.code) << c.what;
-    if (c.code == kNetEventRouteFailed) {
+    if (c.code == kNetEventConnectionBroken) {
       EXPECT_EQ(g_events[0].address, c.lost) << c.what;
     }
   }

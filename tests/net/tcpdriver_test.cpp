@@ -61,7 +61,7 @@ struct DriverHeard {
 std::vector<DriverHeard> g_driverHeard;
 
 i16 DriverEventProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kNetEventMessage) {
+  if (msg == kWmNetEvent) {
     DriverHeard h{wParam, {}};
     u8* bytes = nullptr;
     if (lParam != 0 && MemGetPointerFromID(static_cast<MemHandle>(lParam), &bytes) == 0) {
@@ -325,11 +325,11 @@ TEST_F(TcpDriver, APeerClosingItsAcceptedConnectionIsDroppedAndReportedAndTheNex
   peer_->Say("close");
   ASSERT_TRUE(Until([&] { return !PeerReachable() && TcpConnectionCount() == 0 && !Codes().empty(); }))
       << peer_->Output();
-  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventRouteFailed});
-  EXPECT_EQ(AddressOf(kNetEventRouteFailed), kDriverPeer);
+  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventConnectionBroken});
+  EXPECT_EQ(AddressOf(kNetEventConnectionBroken), kDriverPeer);
   EXPECT_EQ(SendToPeer(kDriverPeer, 71, false), 1);
   ASSERT_TRUE(Until([&] { return Codes().size() == 2; }));
-  EXPECT_EQ(Codes(), (std::vector<u16>{kNetEventRouteFailed, kNetEventRouteFailed}));
+  EXPECT_EQ(Codes(), (std::vector<u16>{kNetEventConnectionBroken, kNetEventConnectionBroken}));
 }
 
 // The outgoing connection's peer killed: the connection falls back to "known, not connected",
@@ -349,10 +349,10 @@ TEST_F(TcpDriver, ThePeerKilledIsReportedAtOnceThenGivesEighteenTwiceThenSixteen
   peer_->Kill();
   const auto lost = [&] {
     const std::vector<u16> codes = Codes();
-    return std::count(codes.begin(), codes.end(), kTcpEventPeerLost);
+    return std::count(codes.begin(), codes.end(), kNetEventConnectionBroken);
   };
   ASSERT_TRUE(Until([&] { return TcpOutgoingState() == kTcpStateKnown && lost() == 1; }));
-  EXPECT_EQ(AddressOf(kTcpEventPeerLost), kDriverPeer);
+  EXPECT_EQ(AddressOf(kNetEventConnectionBroken), kDriverPeer);
   EXPECT_TRUE(PeerReachable());  // it keeps its address
   // (A reset from the killed peer counts as the first failure; a closed connection does not.)
   for (u32 second = 0; second < 4 && lost() < 2; ++second) {
@@ -368,11 +368,11 @@ TEST_F(TcpDriver, ThePeerKilledIsReportedAtOnceThenGivesEighteenTwiceThenSixteen
     Advance(kTcpRetryMs);
   }
   const std::vector<u16> codes = Codes();
-  EXPECT_EQ(std::count(codes.begin(), codes.end(), kTcpEventLinkError), 2) << ::testing::PrintToString(codes);
-  EXPECT_EQ(std::count(codes.begin(), codes.end(), kTcpEventPeerLost), 2) << ::testing::PrintToString(codes);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kNetEventLinkError), 2) << ::testing::PrintToString(codes);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kNetEventConnectionBroken), 2) << ::testing::PrintToString(codes);
   ASSERT_FALSE(codes.empty());
-  EXPECT_EQ(codes.back(), kTcpEventPeerLost);
-  EXPECT_EQ(AddressOf(kTcpEventPeerLost), kDriverPeer);
+  EXPECT_EQ(codes.back(), kNetEventConnectionBroken);
+  EXPECT_EQ(AddressOf(kNetEventConnectionBroken), kDriverPeer);
   EXPECT_FALSE(PeerReachable());
 }
 
@@ -391,7 +391,7 @@ TEST_F(TcpDriver, AnAddressWhereNobodyListensIsTriedOnceASecondForSixtySeconds) 
   EXPECT_TRUE(Codes().empty());
   Advance(1000);
   ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
-  EXPECT_EQ(Codes(), std::vector<u16>{kTcpEventNotConnected});
+  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventConnectionResult});
   ASSERT_EQ(g_driverHeard.back().block.size(), 18u);
   u32 timedOut = 0;
   std::memcpy(&timedOut, g_driverHeard.back().block.data(), 4);
@@ -443,7 +443,7 @@ TEST_F(TcpDriver, AConnectionToThisMachinesOwnListenerIsNoHost) {
   WriteSettings(false, LoopbackAddress(1));
   OpenDirectLink();
   ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
-  EXPECT_EQ(Codes(), std::vector<u16>{kTcpEventNotConnected});
+  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventConnectionResult});
   ASSERT_EQ(g_driverHeard.back().block.size(), 18u);
   u32 timedOut = 1;
   std::memcpy(&timedOut, g_driverHeard.back().block.data(), 4);
@@ -545,7 +545,7 @@ TEST_F(TcpDriver, ARefusedLogonIsReportedOnceWithItsResult) {
   Advance(5000);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   WinDeliverDelayedMessages(0);
-  ASSERT_EQ(Codes(), std::vector<u16>{kTcpEventNotConnected});
+  ASSERT_EQ(Codes(), std::vector<u16>{kNetEventConnectionResult});
   u32 words[2] = {};
   ASSERT_EQ(g_driverHeard[0].block.size(), 18u);
   std::memcpy(words, g_driverHeard[0].block.data(), 8);
@@ -589,8 +589,8 @@ TEST_F(TcpDriver, APeerTheLobbyServerNamesIsConnectedHailedAndValidated) {
   EXPECT_TRUE(Codes().empty());  // not before 4 s
   Advance(kTcpValidateDelayMs);
   ASSERT_TRUE(Until([&] { return !Codes().empty(); }));
-  EXPECT_EQ(Codes(), std::vector<u16>{kTcpEventValidate});
-  EXPECT_EQ(AddressOf(kTcpEventValidate, 128), kDriverPeer);
+  EXPECT_EQ(Codes(), std::vector<u16>{kNetEventValidateAddress});
+  EXPECT_EQ(AddressOf(kNetEventValidateAddress, 128), kDriverPeer);
   // What this machine sends the peer now goes over that connection.
   ASSERT_EQ(SendToPeer(kDriverPeer, 90, false), 0);
   EXPECT_TRUE(PeerSaw("recv tcp cmd=90")) << peer_->Output();
@@ -598,7 +598,7 @@ TEST_F(TcpDriver, APeerTheLobbyServerNamesIsConnectedHailedAndValidated) {
   ASSERT_EQ(named(own_), 0);
   Advance(kTcpValidateDelayMs);
   ASSERT_TRUE(Until([&] { return Codes().size() == 2; }));
-  EXPECT_EQ(AddressOf(kTcpEventValidate, 128), own_);
+  EXPECT_EQ(AddressOf(kNetEventValidateAddress, 128), own_);
   // Missing elements make no entry.
   ZampParsedPacket* record = nullptr;
   const testlink::Bytes bare = testlink::Encode({{133, {0, 1, 2, 3, 4}}});

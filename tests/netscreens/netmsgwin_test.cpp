@@ -120,10 +120,10 @@ TEST_F(NetMsgWindows, EventsOfWindow3990) {
   Event(kNetEventConceded);
   EXPECT_EQ(ScreenHeard(kNetEventConceded), 1u);
   EXPECT_EQ(NETGetSuspensionDepth(), 0u);
-  Event(kNetEventSilent, 0);
-  Event(kNetEventUserCreated, 0);
-  EXPECT_EQ(ScreenHeard(kNetEventSilent), 1u);
-  EXPECT_EQ(ScreenHeard(kNetEventUserCreated), 1u);
+  Event(kNetEventConnectionBroken, 0);
+  Event(kNetEventUserListed, 0);
+  EXPECT_EQ(ScreenHeard(kNetEventConnectionBroken), 1u);
+  EXPECT_EQ(ScreenHeard(kNetEventUserListed), 1u);
   // The game is over: back to the lobby.
   NETSetSendWinMsgs(1);
   NETApplySendWinMsgs();
@@ -153,13 +153,13 @@ TEST_F(NetMsgWindows, AGameScreenLeftBehindGoesBackToTheLobby) {
   Event(kNetEventGameOver);
   ASSERT_EQ(NETIsGameActive(), 0);
   wintest::g_received.clear();
-  Event(kNmwEventLeftBehind);
+  Event(kNetEventLeftBehind);
   EXPECT_EQ(ScreenHeard(kNetEventReturnToLobby), 0u);
   for (const WindowID game : {WindowID{200}, WindowID{400}}) {
     Create(game, kWinRootHandle, 0, 0, 10, 10, 0, kHearingClass);
     ScreenSetCurrentID(game);
     wintest::g_received.clear();
-    Event(kNmwEventLeftBehind);
+    Event(kNetEventLeftBehind);
     u32 heard = 0;
     for (const auto& r : wintest::g_received) {
       heard += r.hwnd == WinGetWinHandleFromWindowID(game) && r.msg == kWmNetEvent && r.wParam == kNetEventReturnToLobby;

@@ -544,7 +544,7 @@ TEST_F(WindowTest, OnlyTheQuitMessageSetsTheQuitFlag) {
 TEST_F(WindowTest, ANetworkEventFreesItsBlockAndAShortBlockIsNotRead) {
   const WinHandle hwnd = Create(995);
   const u32 before = MemGetUsage(nullptr);
-  for (u16 code : {kNetEventSlotAdded, kNetEventSlotRemoved, kNetEventConnectionBroken,
+  for (u16 code : {kNetEventUserListed, kNetEventUserRemoved, kNetEventConnectionBroken,
                    kNetEventConnectionResult}) {
     for (u32 size : {2u, 60u}) {
       MemHandle block = 0;

@@ -8,7 +8,11 @@ number in such an argument, and beyond calls: the bare case labels of a switch o
 on the network windows' event and request codes ("case-label"), a message variable compared with
 a number or a window id with a number of three digits or more ("comparison"), and the fields of
 the lobby's 60-byte list entries and 172-byte message blocks reached at a bare offset where the
-lobby client writes and the chat and the game room read them ("lobby-offset"). It counts them
+lobby client writes and the chat and the game room read them ("lobby-offset"). Where a handler
+stands under a message (`case kWmNetEvent:` or `if (msg == kWmNetEvent ...)`, and the same for
+kWmCommand), wParam is the network's event code or the command code: the bare labels of a switch
+on it ("case-label") and the bare numbers it is compared with ("comparison") are counted too, and
+so is a bare event code passed with message 576 to a call ("event-code"). It counts them
 per file and kind, and fails when a file has more than
 tools/idcheck/allowed.txt lets it keep ("<file> <kind> <count>  # why"), so that no new literal
 id comes in while the old ones are named a file at a time. A count that went down is reported,
@@ -48,7 +52,7 @@ CALLS = {
     "SimCommentaryFact": [(0, "commentary-fact")],
 }
 KINDS = ["class", "window-id", "message", "player-detail", "commentary-fact", "memory-id", "case-label",
-         "comparison", "lobby-offset"]
+         "comparison", "lobby-offset", "event-code"]
 
 # Switches whose case labels are message numbers or the network's event and request codes: on a
 # message variable, on `code` (the network windows' event and request switches), and on wParam
@@ -171,13 +175,129 @@ def switch_cases(code, in_network):
     return found
 
 
+# The messages whose wParam is a code with names of its own: the network's event (or request)
+# codes of message 576, and the command codes of message 273.
+CODE_MESSAGES = ("kWmNetEvent", "kWmCommand")
+CODE_LABEL = re.compile(r"\bcase\s+(" + "|".join(CODE_MESSAGES) + r")\s*:")
+CODE_IF = re.compile(r"\bif\s*\(\s*(?:\w+\s*(?:\.|->)\s*)?(?:msg|message)\s*==\s*(" + "|".join(CODE_MESSAGES) + r")\b")
+WPARAM_COMPARE = re.compile(r"(?:\bwParam\s*(?:==|!=)\s*(\d+)\b)|(?:\b(\d+)\s*(?:==|!=)\s*wParam\b)")
+WPARAM_SWITCH = re.compile(r"\bswitch\s*\(\s*wParam\s*\)")
+# Calls that pass a message and its wParam: the index of the message argument.
+MESSAGE_CALLS = {"WinSendMessage": 1, "WinPostMessage": 1, "WinPostDelayedMessage": 2, "WinSendMessageToWindowID": 1,
+                 "WinSendLocalMessage": 1, "WinRemoveDelayedMessagesParam": 1}
+
+
+def depth_at(code, at):
+    """The brace depth at offset `at`."""
+    return code.count("{", 0, at) - code.count("}", 0, at)
+
+
+def code_regions(code):
+    """[(start, end)] of the code that handles a message whose wParam has names of its own: from
+    `case kWmNetEvent:` to the next label of its switch (or the switch's end), and the condition
+    and statement of `if (msg == kWmNetEvent ...)`."""
+    regions = []
+    for m in CODE_LABEL.finditer(code):
+        depth, i = 0, m.end()
+        while i < len(code):
+            c = code[i]
+            if c == "{":
+                depth += 1
+            elif c == "}":
+                depth -= 1
+                if depth < 0:
+                    break
+            elif depth == 0 and re.match(r"\b(?:case|default)\b", code[i:i + 8]) and not code[i - 1].isalnum() \
+                    and code[i - 1] != "_":
+                break
+            i += 1
+        regions.append((m.start(), i))
+    for m in CODE_IF.finditer(code):
+        args = arguments(code, code.find("(", m.start()))
+        if args is None:
+            continue
+        close = code.find("(", m.start())
+        depth, i = 0, close
+        while i < len(code):
+            if code[i] == "(":
+                depth += 1
+            elif code[i] == ")":
+                depth -= 1
+                if depth == 0:
+                    break
+            i += 1
+        j = i + 1
+        while j < len(code) and code[j].isspace():
+            j += 1
+        if j < len(code) and code[j] == "{":
+            depth, k = 0, j
+            while k < len(code):
+                if code[k] == "{":
+                    depth += 1
+                elif code[k] == "}":
+                    depth -= 1
+                    if depth == 0:
+                        break
+                k += 1
+            end = k
+        else:
+            end = code.find(";", j)
+            end = len(code) if end < 0 else end
+        regions.append((m.start(), end))
+    return regions
+
+
+def code_literals(code):
+    """[(kind, offset, number)] for the bare event and command codes of the code regions."""
+    found, seen = [], set()
+    for start, end in code_regions(code):
+        for m in WPARAM_COMPARE.finditer(code, start, end):
+            number = m.group(1) or m.group(2)
+            if m.start() not in seen and int(number) != 0:
+                seen.add(m.start())
+                found.append(("comparison", m.start(), number))
+        for m in WPARAM_SWITCH.finditer(code, start, end):
+            body = code.find("{", m.end())
+            if body < 0:
+                continue
+            depth, i = 0, body
+            while i < len(code):
+                c = code[i]
+                if c == "{":
+                    depth += 1
+                elif c == "}":
+                    depth -= 1
+                    if depth == 0:
+                        break
+                elif depth == 1 and code.startswith("case", i):
+                    lit = CASE.match(code, i)
+                    if lit and int(lit.group(1), 0) != 0 and i not in seen:
+                        seen.add(i)
+                        found.append(("case-label", i, lit.group(1)))
+                i += 1
+    return found
+
+
 def literals(path, text):
     """[(kind, line, number)] for each literal id in the file."""
     code = strip(text)
     found = []
     rel = path.replace(os.sep, "/")
-    for kind, at, number in switch_cases(code, rel.startswith(("src/net/", "src/netscreens/"))):
+    cases = switch_cases(code, rel.startswith(("src/net/", "src/netscreens/")))
+    labelled = {at for _, at, _ in cases}
+    cases += [c for c in code_literals(code) if c[1] not in labelled]
+    for kind, at, number in cases:
         found.append((kind, code.count("\n", 0, at) + 1, number))
+    # A bare code passed as the wParam of message 576.
+    sends = re.compile(r"\b(" + "|".join(MESSAGE_CALLS) + r")\s*\(")
+    for m in sends.finditer(code):
+        args = arguments(code, m.end() - 1)
+        index = MESSAGE_CALLS[m.group(1)]
+        if args is None or len(args) <= index + 1 or args[index].strip() != "kWmNetEvent":
+            continue
+        lit = LITERAL.match(args[index + 1])
+        if lit and int(lit.group(1), 0) != 0:
+            found.append(("event-code", code.count("\n", 0, m.start()) + 1, lit.group(1)))
     for m in MESSAGE_COMPARE.finditer(code):
         number = m.group(1) or m.group(2)
         if int(number) != 0:
