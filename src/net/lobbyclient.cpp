@@ -2,6 +2,7 @@
 #include "net/lobbyclient.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,8 @@ struct LobbyClientState {
   u16 firstCreated = 1;
   u16 startRequested = 0;
   long clock = 0;
+  // The addresses of the users, lobbies and games heard of since the logon (see Heard).
+  std::array<std::vector<NetAddress>, 3> heard;
 };
 LobbyClientState gLobbyClient;
 
@@ -91,6 +94,55 @@ void TextOf(const std::vector<u8>& data, char* out, u32 size) {
   std::memset(out, 0, size);
   const u32 n = static_cast<u32>(std::min<size_t>(data.size(), size - 1));
   std::memcpy(out, data.data(), n);
+}
+
+// ---- the lobby's counts --------------------------------------------------------------------------
+
+// The lobby's counts of users, lobbies and games (the lobby screen's "no games" notice reads
+// them) follow the entries heard of by address since the logon, never the messages: the lobby
+// server tells a hailing machine of its game at every hail, and withdraws a record the machine may
+// never have heard of (the game just played, after the joiner's logon in the automatic lobby).
+// Counted per message, the hails drove the count up and a withdrawal heard before the new game's
+// record wrapped it from 0 to 65535, so that the new game then made it 0 again beside that game's
+// box. A count is never below the entries heard of; above them it holds those the logon reply
+// counted that are not listed yet.
+enum : u32 { kHeardUsers = 0, kHeardLobbies = 1, kHeardGames = 2 };
+// More entries than this are counted but not remembered (a removal of one then counts down only
+// while the count is above the entries remembered).
+constexpr size_t kHeardMax = 1024;
+
+u16& CountOf(u32 list) {
+  LobbyLogon* logon = NETGetLogonRecord();
+  return list == kHeardUsers ? logon->users : list == kHeardLobbies ? logon->lobbies : logon->games;
+}
+
+// An entry listed or created at `address`. A created entry not heard of before is one more; a
+// listed one is among those the logon counted, unless more are heard of than were counted.
+void Heard(u32 list, const NetAddress& address, bool created) {
+  std::vector<NetAddress>& heard = gLobbyClient.heard[list];
+  if (std::find(heard.begin(), heard.end(), address) != heard.end()) return;
+  if (heard.size() < kHeardMax) heard.push_back(address);
+  u16& count = CountOf(list);
+  if ((created || count < heard.size()) && count < 0xFFFF) ++count;
+}
+
+// An entry removed at `address`: one fewer when it was heard of, or when the count holds entries
+// not heard of yet; a removal of something never counted leaves the count alone.
+void Gone(u32 list, const NetAddress& address) {
+  std::vector<NetAddress>& heard = gLobbyClient.heard[list];
+  u16& count = CountOf(list);
+  const auto at = std::find(heard.begin(), heard.end(), address);
+  if (at != heard.end()) {
+    heard.erase(at);
+    if (count > 0) --count;
+  } else if (count > heard.size()) {
+    --count;
+  }
+}
+
+// A logon starts the counts afresh from its reply.
+void ForgetHeard() {
+  for (std::vector<NetAddress>& heard : gLobbyClient.heard) heard.clear();
 }
 
 // ---- the game's start ---------------------------------------------------------------------------
@@ -299,19 +351,19 @@ i32 PostList(u8 kind, const std::vector<NetAddress>& addresses, const std::vecto
         NameAt(users, i, name);
         ok = PostEntry(kNetEventUserListed, created ? kCreatedUserId : kListedUserId, addresses[i],
                        kEntryUser, name);
-        if (ok && created) NETAddLobbyCounts(1, 0, 0);
+        if (ok) Heard(kHeardUsers, addresses[i], created);
         break;
       case 2:
         NameAt(lobbies, i, name);
         ok = PostEntry(kNetEventLobbyListed, created ? kCreatedLobbyId : kListedLobbyId, addresses[i],
                        kEntryLobby, name);
-        if (ok && created) NETAddLobbyCounts(0, 1, 0);
+        if (ok) Heard(kHeardLobbies, addresses[i], created);
         break;
       case 3:
         NameAt(games, i, name);
         ok = PostEntry(kNetEventGameListed, created ? kCreatedGameId : kListedGameId, addresses[i],
                        kEntryGame, name);
-        if (ok && created) NETAddLobbyCounts(0, 0, 1);
+        if (ok) Heard(kHeardGames, addresses[i], created);
         break;
       default:
         NETDebugPrint("%s : %d : UnHandled ListType %d\n", "Lobcread", 299, kind);
@@ -543,9 +595,9 @@ i32 NETReceiveRemoved(const ZampParsedPacket* packet) {
   for (const NetAddress& a : addresses) {
     u16 code = 0;
     switch (NetAddrC(a)) {
-      case 1: code = kNetEventLobbyRemoved; NETAddLobbyCounts(0, -1, 0); NETDebugPrint("Remove Lobby\n"); break;
-      case 3: code = kNetEventUserRemoved; NETAddLobbyCounts(-1, 0, 0); NETDebugPrint("Remove User\n"); break;
-      case 4: code = kNetEventGameRemoved; NETAddLobbyCounts(0, 0, -1); NETDebugPrint("Remove GameLobby\n"); break;
+      case 1: code = kNetEventLobbyRemoved; Gone(kHeardLobbies, a); NETDebugPrint("Remove Lobby\n"); break;
+      case 3: code = kNetEventUserRemoved; Gone(kHeardUsers, a); NETDebugPrint("Remove User\n"); break;
+      case 4: code = kNetEventGameRemoved; Gone(kHeardGames, a); NETDebugPrint("Remove GameLobby\n"); break;
       default:
         NETDebugPrint("%s : NETReceiveRemoved : Invalid Packet Class %d\n", "lobbyclt", NetAddrC(a));
         continue;
@@ -594,6 +646,7 @@ i32 LogonReplyReceived(const ZampParsedPacket* packet) {
   // would say there are no games beside that game's box.
   const auto given = [](u16 count) { return count == kLobbyCountNotGiven ? u16{0} : count; };
   NETSetLobbyCounts(given(users), given(lobbies), given(games));
+  ForgetHeard();
   std::vector<u8> ext;
   if (Get(packet, kLobbyElExtAddress, &ext) && ext.size() >= 5) {
     NetAddress seen{};

@@ -358,9 +358,12 @@ void Refresh(WinHandle hwnd) {
   WinRemoveDelayedMessages(hwnd, kWmCommand);
   WinPostDelayedMessage(kRefreshMs, hwnd, kWmCommand, kLobbyCmdRefresh, 0);
   bool changed = false;
+  bool boxes = false;
   if (Drain(kUsers)) changed = NscShowUserList() == kErrNone || true;
-  if (Drain(kGames)) changed = NscShowGameList() == kErrNone || true;
-  if (Drain(kLobbies)) changed = NscShowLobbyList() == kErrNone || true;
+  if (Drain(kGames)) boxes = changed = NscShowGameList() == kErrNone || true;
+  if (Drain(kLobbies)) boxes = changed = NscShowLobbyList() == kErrNone || true;
+  // A box that came or went decides the notices again: a notice never stands over a box.
+  if (boxes) NscUpdateEmptyListNotices();
   if (changed) WinRepaintAll();
 }
 
@@ -577,10 +580,11 @@ void NscUpdateEmptyListNotices() {
     NscSend(kLobbyWaiting, kWmHide);
     NscSend(kLobbyNoLobbies, kWmHide);
   } else {
-    NscSend(kLobbyNoLobbies, lobbies == 0 ? kWmShow : kWmHide);
+    NscSend(kLobbyNoLobbies, lobbies == 0 && LobbyListCount(kLobbies.table) == 0 ? kWmShow : kWmHide);
     NscSend(kLobbyWaiting, kWmHide);
   }
-  NscSend(kLobbyNoGames, games == 0 ? kWmShow : kWmHide);
+  // The notices say a list is empty only while it is: whatever the counts, a listed box hides them.
+  NscSend(kLobbyNoGames, games == 0 && LobbyListCount(kGames.table) == 0 ? kWmShow : kWmHide);
   LogNotices();
 }
 

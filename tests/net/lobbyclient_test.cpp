@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,68 @@ TEST_F(LobbyClient, RemovalsPostByTheirKindAndAKindTwoPostsNothing) {
   FromPeer(kLobbyRemoved, {{138, testlink::Addr(NetAddrMake(0, 2, 3, 0))}}, kPeerMachine);
   EXPECT_EQ(Dispatch(), 0);
   EXPECT_EQ(Codes().size(), 3u);
+}
+
+// The games count follows the games heard of by address, not the messages (the lobby screen's
+// "no games" notice reads it). A joiner back in the automatic lobby after a game logs on there
+// (no count given: none), hears the old game withdrawn (a record it never heard of since the
+// logon), then the host's new game created, and that again at each hail. Worked by hand from the
+// games really listed after each step: none, none, one, one, one, none, none. Counted per message
+// the withdrawal wrapped the count to 65535 and the new game made it 0 beside its box; the hails
+// then drove it up past the one game listed.
+TEST_F(LobbyClient, TheGamesCountFollowsTheGamesHeardOfNotTheMessages) {
+  const NetAddress oldGame = NetAddrMake(0, 0x5E, 4, 1), newGame = NetAddrMake(0, 0x5E, 4, 2);
+  const auto created = [&](const NetAddress& game, const char* name) {
+    FromPeer(kLobbyCreated, {{132, {3}}, {151, {156}}, {138, testlink::Addr(game)}, {156, Name(name)}, {4, U16(513)}});
+  };
+  const auto removed = [&](const NetAddress& game) { FromPeer(kLobbyRemoved, {{138, testlink::Addr(game)}}); };
+  const auto games = [] {
+    u16 users = 0, lobbies = 0, count = 0;
+    EXPECT_EQ(NETGetLobbyCounts(&users, &lobbies, &count), 0);
+    return count;
+  };
+  LogonReply(65535, 65535, 65535);
+  ASSERT_EQ(Dispatch(), 0);
+  struct Step {
+    const char* what;
+    std::function<void()> send;
+    u16 games;
+  } steps[] = {
+      {"the old game withdrawn", [&] { removed(oldGame); }, 0},
+      {"the new game created", [&] { created(newGame, "Second round"); }, 1},
+      {"the next hail's record", [&] { created(newGame, "Second round"); }, 1},
+      {"a hail's record under a new name", [&] { created(newGame, "Sunday four"); }, 1},
+      {"the new game withdrawn", [&] { removed(newGame); }, 0},
+      {"withdrawn again", [&] { removed(newGame); }, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.send();
+    ASSERT_EQ(Dispatch(), 0);
+    EXPECT_EQ(games(), step.games);
+  }
+  // A logon that counts two games not listed yet: a removal of one not heard of counts down
+  // (the count held it), the listing of the other leaves the count, the removals of both end at
+  // none, and one more removal never wraps it.
+  LogonReply(1, 0, 2);
+  ASSERT_EQ(Dispatch(), 0);
+  EXPECT_EQ(games(), 2);
+  removed(oldGame);
+  ASSERT_EQ(Dispatch(), 0);
+  EXPECT_EQ(games(), 1);
+  FromPeer(kLobbyListing, {{132, {3}}, {151, {156}}, {25, {2}}, {138, testlink::Addr(newGame)}, {156, Name("G")}});
+  ASSERT_EQ(Dispatch(), 0);
+  EXPECT_EQ(games(), 1);
+  for (u16 expected : {0, 0}) {
+    removed(newGame);
+    ASSERT_EQ(Dispatch(), 0);
+    EXPECT_EQ(games(), expected);
+  }
+  // A listing of more games than the logon counted counts them all.
+  FromPeer(kLobbyListing, {{132, {3}}, {151, {156}}, {25, {2}}, {138, Cat({testlink::Addr(oldGame), testlink::Addr(newGame)})},
+                           {156, Cat({Name("A"), Name("B")})}});
+  ASSERT_EQ(Dispatch(), 0);
+  EXPECT_EQ(games(), 2);
 }
 
 // Bad lists: a length that is no whole number of rows is refused (17) and posts nothing; names

@@ -579,6 +579,32 @@ TEST_F(LobbyScreenTest, ChatPartnersOwnNameBoxesAndNotices) {
   EXPECT_FALSE(WinWindowIDExists(kLobbyScreenId));
 }
 
+// The "no games" and "no lobbies" notices say a list is empty only while it is: a box listed
+// hides its notice whatever the counts say (a count left at none once put "No games" over the
+// box, covering its pennant), and the notice comes back when the last box goes.
+TEST_F(LobbyScreenTest, AnEmptyListNoticeNeverStandsOverABox) {
+  NETGetLogonRecord()->loggedOn = 1;
+  struct Case {
+    WindowID notice;
+    u16 listed, removed;  // the codes of message 576
+    u8 kind;              // the address's C
+  } cases[] = {{kLobbyNoGames, 2, 5, 4}, {kLobbyNoLobbies, 0, 3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    NETSetLobbyCounts(0, 0, 0);
+    NscUpdateEmptyListNotices();
+    ASSERT_TRUE(WinIsWindowIDVisible(c.notice));
+    Event(c.listed, EntryBlock(700, "Second round", c.kind));
+    Tick();
+    EXPECT_FALSE(WinIsWindowIDVisible(c.notice));
+    NscUpdateEmptyListNotices();  // the counts read again, still none
+    EXPECT_FALSE(WinIsWindowIDVisible(c.notice));
+    Event(c.removed, EntryBlock(700, "", c.kind));
+    Tick();
+    EXPECT_TRUE(WinIsWindowIDVisible(c.notice));
+  }
+}
+
 // A lobby or a game heard of before it was named is listed under its host's network name; its
 // entry comes again from the same address under its own name, and that name takes the old line's
 // place (the tables admit by name: the old line once stayed and the new name was never shown). A
