@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -800,6 +801,45 @@ TEST_F(TcpDriver, AFullTableGivesUpStrangersConnectionsAndNeverAUsersAMembersOrA
   }
   EXPECT_EQ(TcpEvicted(), std::size(rows));
   for (int s : sockets) ::close(s);
+}
+
+// A failed accept (here: no descriptor free, as when a flood has taken them all for a moment) is
+// survived: the screens hear of it (18), and once descriptors are free again the listener takes
+// the next newcomer, whose packet is acknowledged. The process's limit on descriptors is lowered
+// to the lowest free one while a raw connection made beforehand comes in, then put back.
+TEST_F(TcpDriver, AFailedAcceptIsSurvivedAndTheNextNewcomerIsTaken) {
+  WriteSettings(true);
+  OpenDirectLink();
+  const int early = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(early, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = testsupport::LoopbackAddressValue(3);
+  ASSERT_EQ(::bind(early, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = ws::HostToNet16(port_);
+  to.sin_addr.s_addr = testsupport::LoopbackAddressValue(1);
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit lowered = limit;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const int connected = ::connect(early, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  const bool heard = Until([&] {
+    const auto codes = Codes();
+    return std::find(codes.begin(), codes.end(), kTcpEventLinkError) != codes.end();
+  });
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  ASSERT_EQ(connected, 0);
+  ASSERT_TRUE(heard) << "the failed accept was never reported";
+  StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n" +
+            PeerSends("tcp", 40, "0,0,0,0", 7, "ack:7") + "\n");
+  EXPECT_TRUE(PeerSaw("ackd=1")) << "the newcomer after the failure was never taken\n" << peer_->Output();
+  ::close(early);
 }
 
 // A member that sends keep-alives to the lobby server as fast as TCP takes them and never reads
