@@ -299,6 +299,14 @@ u16 GameServerPeerReached(const NetAddress& machine) {
   return 0;
 }
 
+u16 GameServerHasPlayer(const NetAddress& machine) {
+  if (NetAddrIsEveryMachine(machine)) return 0;
+  os::MutexLock hold(MemberTreeLock());
+  if (Root() == 0) return 0;
+  const NetAddress game = MemberAddress(Root());
+  return LobbyTreeFindChild(Root(), &game, &machine) != 0 ? 1 : 0;
+}
+
 u16 GameServerRecordCounter() { return gNetGameServer.counter; }
 
 u16 GameServer() {

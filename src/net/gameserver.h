@@ -64,5 +64,7 @@ void GameServerClose();
 u16 NETTestConnection(const NetAddress& address);
 // Whether the machine answered a test connection (reachability table): 1 reached.
 u16 GameServerPeerReached(const NetAddress& machine);
+// 1 when that machine (D and H) is one of the game's machines. Any thread.
+u16 GameServerHasPlayer(const NetAddress& machine);
 // The slot the next player record gets.
 u16 GameServerRecordCounter();

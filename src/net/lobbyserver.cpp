@@ -626,6 +626,18 @@ u16 LobbyServerHasMember(const NetAddress& machine) {
   return Root() != 0 && LobbyTreeFindChild(Root(), &root, &machine) != 0 ? 1 : 0;
 }
 
+u16 LobbyServerKnowsMachine(const NetAddress& machine) {
+  if (gStarted.load() == 0 || NetAddrIsEveryMachine(machine)) return 0;
+  os::MutexLock held(MemberTreeLock());
+  const NetAddress root = RootAddress();
+  if (Root() != 0 && LobbyTreeFindChild(Root(), &root, &machine) != 0) return 1;
+  const u32 now = os::GetTickCount();
+  for (const Hailer& h : gLobbyServer.hailers) {
+    if (NetAddrSameMachine(h.machine, machine) && now - h.lastMs <= kHailerSilenceMs) return 1;
+  }
+  return 0;
+}
+
 bool LobbyNameOf(const NetAddress& address, char (&name)[32]) {
   if (FindName(address) == nullptr) return false;
   NameOf(address, name);

@@ -40,6 +40,9 @@ u16 LobbyServerClosed();
 u32 LobbyNameCount();
 // 1 when that machine (D and H) is a member of this server's lobby. Main thread or server thread.
 u16 LobbyServerHasMember(const NetAddress& machine);
+// 1 when this server knows that machine (D and H): a member of its lobby, or a machine that hailed
+// it and has not fallen silent since. Any thread.
+u16 LobbyServerKnowsMachine(const NetAddress& machine);
 bool LobbyNameOf(const NetAddress& address, char (&name)[32]);
 // The lobby's member tree, freed when the session closes.
 void NETFreeSessionTrees();

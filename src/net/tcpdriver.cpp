@@ -15,6 +15,7 @@
 #include "net/flowcon.h"
 #include "net/lobbyclient.h"
 #include "net/lobbylogon.h"
+#include "net/lobbyserver.h"
 #include "net/logonrecord.h"
 #include "net/linkpanels.h"
 #include "net/lookup.h"
@@ -23,6 +24,7 @@
 #include "net/netstage.h"
 #include "net/nettrace.h"
 #include "net/gameclient.h"
+#include "net/gameserver.h"
 #include "net/queues.h"
 #include "net/tcpip.h"
 #include "net/zamp.h"
@@ -73,7 +75,6 @@ struct TcpConnection {
   std::atomic<u32> madeAt{0};              // when an accepted connection was made
   std::atomic<u32> packetBegunAt{0};       // the reader is inside a packet since then; 0 between
   std::atomic<bool> completed{false};      // a whole packet has arrived on it
-  std::atomic<bool> loggedOn{false};       // its peer logged on, joined a lobby or plays
   // Set when the peer's first packet has named the connection (held routing on Windows).
   os::Event* announcedEvent = nullptr;
 
@@ -680,12 +681,6 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
   }
   FreeElement(&classData);
   FreeParsedPacket(&record);
-  // A logon, a join, a lobby of its own or a game packet: the peer takes part, and its
-  // connection is not the one a full table gives up for a newcomer.
-  if (commandValue == 199 || commandValue == 140 || commandValue == 149 || commandValue == 192 ||
-      routeClass == kClassGameClient || routeClass == kClassGameServer || routeClass == kClassToGameClient) {
-    conn->loggedOn = true;
-  }
   if (hasSource && NETIsOwnAddress(source)) {
     // This machine's own broadcast, come back.
     std::lock_guard<std::mutex> guard(gStateLock);
@@ -802,31 +797,62 @@ void AnswerProbe(ws::SOCKET s) {
   ws::closesocket(s);
 }
 
-// Makes room in a full table: the oldest accepted connection whose peer never logged on, joined
-// or played is closed. False when every place is held by one that did.
+// The machine at `address` is one this machine deals with: itself, a user of its lobby server
+// (a machine that hailed it lately, or a member of its lobby), a player of the game it serves,
+// the machine its own lobby or game runs on, or the machine its own link reached. What a peer
+// is decides whether its connection may be given up, not what its packets said: a stranger can
+// send any command, but only the lobby server and the game take a machine in.
+bool KnownMachine(const NetAddress& address) {
+  if (NetAddrIsEveryMachine(address)) return false;
+  if (NETIsOwnAddress(address) != 0) return true;
+  if (LobbyServerKnowsMachine(address) != 0 || GameServerHasPlayer(address) != 0) return true;
+  if (TcpIsOutgoingPeer(address) != 0) return true;
+  if (NETIsLoggedOn() != 0 && NetAddrSameMachine(*NETGetLobbyServerAddr(), address)) return true;
+  return NETIsGameActive() != 0 && NetAddrSameMachine(*NETGetGameServerAddress(), address);
+}
+
+
+// Makes room in a full table: the oldest accepted connection whose peer is no machine this one
+// knows (one that has not even named itself, or a machine neither the lobby server nor the game
+// has taken in) is closed. False when every place is held by a known machine's.
 bool EvictOldestStranger() {
-  Conn oldest;
+  std::vector<Conn> accepted;
   {
     std::lock_guard<std::mutex> guard(gRegistryLock);
     for (const auto& [id, conn] : gRegistry) {
-      if (conn->state != kTcpStateAccepted || conn->loggedOn) continue;
-      if (!oldest || conn->id < oldest->id) oldest = conn;
+      if (conn->state == kTcpStateAccepted && !conn->stop) accepted.push_back(conn);
     }
   }
-  if (!oldest) return false;
-  NETDebugPrint("Tcpip : connection %u closed for a new one\n", oldest->id);
-  ++gEvicted;
-  DropConn(oldest);
-  return true;
+  // Oldest first; the layers above are asked outside the registry's lock (they take their own).
+  std::sort(accepted.begin(), accepted.end(), [](const Conn& a, const Conn& b) { return a->id < b->id; });
+  for (const Conn& conn : accepted) {
+    if (conn->announced && KnownMachine(conn->Address())) continue;
+    NETDebugPrint("Tcpip : connection %u closed for a new one\n", conn->id);
+    ++gEvicted;
+    DropConn(conn);
+    return true;
+  }
+  return false;
 }
 
 void AcceptThread(const Conn& listener) {
+  u32 failures = 0;
   while (Running(listener)) {
     ws::SockAddrIn peer{};
     const ws::SOCKET s = ws::accept(listener->socket.load(), &peer);
     if (s == ws::INVALID_SOCKET) {
-      if (ws::WSAGetLastError() != ws::WSAEINTR && Running(listener)) Post(kNetEventLinkError, 0);
-      break;
+      const int error = ws::WSAGetLastError();
+      if (error == ws::WSAEINTR || error == ws::WSAENOTSOCK || !Running(listener)) break;  // closed: the driver stops
+      // A connection that went away before it was taken, or no descriptor or buffer free for a
+      // moment (a stranger's flood): the listener itself is whole, and every newcomer after the
+      // flood must still be taken, so it goes on after a slice, and the screens hear of the
+      // first failure only.
+      if (failures++ % 100 == 0) {
+        NETDebugPrint("Tcpip : accept fails Last error %d\n", error);
+        if (failures == 1) Post(kNetEventLinkError, 0);
+      }
+      os::Sleep(kSliceMs);  // a pause in real time: the test clock may stand still
+      continue;
     }
     if (!Running(listener)) {
       ws::closesocket(s);

@@ -23,8 +23,11 @@
 //
 // An accepted connection that has completed no packet within kTcpSilentCloseMs of being made,
 // or that stops half-way through a packet for as long, is closed; when all kTcpMaxConnections
-// places are taken, a new connection takes the place of the oldest accepted one whose peer
-// never logged on, joined or played. A receive thread waits while the receive queue its packet
+// places are taken, a new connection takes the place of the oldest accepted one whose peer is
+// no machine this one knows: one that has not named itself by a whole packet, or a machine that
+// is neither a user of its lobby server (hailed lately, or a member of its lobby), a player of the
+// game it serves, nor the machine its own lobby, game or link is with. What a peer has sent never
+// keeps its place, since a stranger can send anything. A receive thread waits while the receive queue its packet
 // belongs to is full, so a peer that floods is slowed by its own connection; a peer that does
 // not read what is sent to it is closed after kTcpSendWaitMs, and the send queue is bounded, one
 // machine's packets to half of it.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/errors.h"
@@ -131,6 +132,15 @@ bool ReturnsWithin(std::chrono::seconds limit, Wait wait) {
   return !ended;
 }
 
+// The game client's wait for another machine's swing, bounded as above: its status, or a failure
+// that names the shot that never ended it (and -1).
+i16 SwingWithin(const std::string& what, WorldPos* rest = nullptr, LieWord* restLie = nullptr) {
+  i16 status = -1;
+  EXPECT_TRUE(ReturnsWithin(std::chrono::seconds(10), [&] { status = GclWaitForRemoteSwing(rest, restLie); }))
+      << "the wait for the remote swing never ended: " << what << " did not come";
+  return status;
+}
+
 TEST_F(GameClientTest, ShotsGoInPiecesAndReassembleByteIdentical) {
   HostGame({peer_});
   struct Case {
@@ -170,7 +180,7 @@ TEST_F(GameClientTest, ShotsGoInPiecesAndReassembleByteIdentical) {
     RunClient();
     WorldPos at{};
     LieWord lie = 0;
-    const i16 status = GclWaitForRemoteSwing(&at, &lie);
+    const i16 status = SwingWithin("the relayed shot of " + std::to_string(c.size) + " bytes", &at, &lie);
     if (c.size == 0) {
       EXPECT_TRUE(g_applied.shots.empty());  // a total of 0: no shot follows
     } else {
@@ -220,7 +230,7 @@ TEST_F(GameClientTest, TheShotCarriesItsLastPlayablePointForTheReplayAlone) {
   EXPECT_EQ(g_lastPlayable.y, -7);
   EXPECT_EQ(g_lastPlayable.z, -0x20000);
   EXPECT_FALSE(GclGetAppliedShotLastPlayable(nullptr));  // the replay is over
-  GclWaitForRemoteSwing(nullptr);
+  SwingWithin("the shot that tells its last playable point");
   // A header that does not tell it (byte 63 not 1), whatever bytes 51-62 hold.
   for (const u8 told : {u8{0}, u8{2}}) {
     Bytes piece = Piece(0, 10, 0, ShotBytes(10), CrsGetCurrentHole());
@@ -230,7 +240,7 @@ TEST_F(GameClientTest, TheShotCarriesItsLastPlayablePointForTheReplayAlone) {
     Relay(kGameShot, {{ZAMP_ID_SHOT, piece}});
     RunClient();
     EXPECT_FALSE(g_lastPlayableSeen) << static_cast<int>(told);
-    GclWaitForRemoteSwing(nullptr);
+    SwingWithin("the shot whose byte 63 is " + std::to_string(told));
   }
   EXPECT_EQ(g_applied.swings, 3u);
 }
@@ -244,7 +254,7 @@ TEST_F(GameClientTest, AShotWithNoWaitArmedIsDropped) {
   Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), hole)}});
   RunClient();
   EXPECT_EQ(g_applied.shots.size(), 1u);  // the first is not yet taken by a wait
-  GclWaitForRemoteSwing(nullptr);
+  SwingWithin("the first shot, applied before any wait");
   Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), hole)}});
   RunClient();
   EXPECT_EQ(g_applied.shots.size(), 2u);
@@ -286,11 +296,11 @@ TEST_F(GameClientTest, MalformedGamePacketsAreDroppedAndTheNextShotApplied) {
   RunClient();
   ASSERT_EQ(g_applied.shots.size(), 1u);
   EXPECT_EQ(g_applied.shots[0], data);
-  GclWaitForRemoteSwing(nullptr);
+  SwingWithin("the shot of 400 bytes after the malformed packets");
   // Another hole's shot is refused: the wait ends without a shot and the server is reported.
   Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), static_cast<u8>(hole + 1))}});
   RunClient();
-  EXPECT_EQ(GclWaitForRemoteSwing(nullptr), 3);
+  EXPECT_EQ(SwingWithin("another hole's shot, refused"), 3);
   EXPECT_EQ(g_applied.shots.size(), 1u);
   EXPECT_EQ(NETRunDeferred(), 1);
   wintest::g_received.clear();
@@ -359,7 +369,7 @@ TEST_F(GameClientTest, AShotIsWholeOnlyWhenEveryByteHasArrived) {
       RunClient();
       EXPECT_EQ(GclIsAssembling(), 0);
     }
-    GclWaitForRemoteSwing(nullptr);  // re-arms the wait for the next case
+    SwingWithin(std::string("the shot of case ") + c.name);  // re-arms the wait for the next case
   }
 }
 
@@ -429,7 +439,10 @@ TEST_F(GameClientTest, RecordsAndTheNextHoleComeBackThroughTheServer) {
   ASSERT_EQ(g_applied.records.size(), 1u);
   EXPECT_EQ(g_applied.records[0], (std::pair<u16, u8>{0, 0x42}));
   u16 hole = 0;
-  EXPECT_EQ(GclWaitForNextHole(&hole), 5);
+  u16 next = 0;
+  EXPECT_TRUE(ReturnsWithin(std::chrono::seconds(10), [&] { next = GclWaitForNextHole(&hole); }))
+      << "the wait for the next hole never ended: the server's relay of hole 5 did not come";
+  EXPECT_EQ(next, 5);
   EXPECT_EQ(hole, 5);
   // The peer plays the same hole.
   bool peerHeard = false;

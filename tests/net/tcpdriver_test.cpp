@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@
 #include "core/memory.h"
 #include "net/queues.h"
 #include "net/flowcon.h"
+#include "net/gameserver.h"
+#include "net/lobbyserver.h"
 #include "net/lookup.h"
 #include "net/netcore.h"
 #include "net/logonrecord.h"
@@ -699,6 +702,144 @@ TEST_F(TcpDriver, ThreeHundredSilentOrHalfOpenConnectionsDoNotLockANewPlayerOut)
   EXPECT_GE(TcpSilentClosed(), 1u);
   EXPECT_TRUE(PeerReachable());
   for (int s : held) ::close(s);
+}
+
+// Whether a connection is given up for a newcomer is decided by what its peer is to this machine,
+// not by what it has sent. Each row is one raw connection of the test's own, made in the table's
+// order (so the first rows are the oldest) with its bytes in the tests' own encoding of the wire
+// rules: a stranger who says nothing, one byte of a two-byte length prefix, the first 7 bytes of
+// a hail, or a whole packet from a machine nobody took in; a lobby user (a whole hail, protocol
+// 513, which the lobby server answers); a room member's own connection (a hail and a join) and
+// the connection its machine made to validate this one (a validation hail, 193); and a player of
+// the game this machine serves validating likewise. Then 32 silent newcomers overflow the table
+// of 32 by the 8 rows: 8 connections are closed, the four strangers' and the four oldest
+// newcomers', never a user's, a member's or a player's, though the strangers' and the known
+// machines' rows were made before any newcomer.
+TEST_F(TcpDriver, AFullTableGivesUpStrangersConnectionsAndNeverAUsersAMembersOrAPlayers) {
+  WriteSettings(true);
+  OpenDirectLink();
+  ASSERT_EQ(NETOpenRole(NETGetLinkRecord(0), kRoleLobbyServer), 0);  // its thread answers
+  ASSERT_EQ(GameServerInit(), 0);
+  const NetAddress server = NetAddrMake(0, kOwnH, 4, 1);
+  const NetAddress user = NetAddrMake(0, 0x05E4, 0, 0);
+  const NetAddress member = NetAddrMake(0, 0x3E3B, 0, 0);
+  const NetAddress player = NetAddrMake(0, 0x91A7, 0, 0);
+  const NetAddress nobody = NetAddrMake(0, 0x50B0D1, 0, 0);
+  ASSERT_EQ(GameServerAddMember(player), 0);  // as the game's start makes its machines players
+  const auto hail = [&](const NetAddress& from) {
+    testlink::Bytes name(32, 0);
+    std::memcpy(name.data(), "Rowan", 5);
+    return testlink::Encode({{1, {195}}, {134, testlink::Addr(NetAddress{})}, {135, testlink::Addr(from)},
+                             {136, {6}}, {205, name}, {4, {0x01, 0x02}}});  // 513, little-endian
+  };
+  const auto validation = [&](const NetAddress& from) {
+    return testlink::Encode(
+        {{1, {193}}, {134, testlink::Addr(own_)}, {135, testlink::Addr(from)}, {136, {kClassToLobbyClient}}});
+  };
+  testlink::Bytes join = testlink::Encode({{1, {140}}, {134, testlink::Addr(server)}, {135, testlink::Addr(member)},
+                                           {136, {6}}, {140, testlink::Addr(server)}});
+  testlink::Bytes memberBytes = hail(member);
+  memberBytes.insert(memberBytes.end(), join.begin(), join.end());
+  const testlink::Bytes strangerHail = hail(NetAddrMake(0, 0x5000001, 0, 0));
+  ASSERT_EQ(strangerHail[0] >> 6, 1);  // its prefix takes two bytes
+  struct Row {
+    const char* who;
+    testlink::Bytes bytes;
+    bool givenUp;
+  };
+  const Row rows[] = {
+      {"a silent stranger", {}, true},
+      {"a stranger's one prefix byte", {strangerHail[0]}, true},
+      {"a stranger's first 7 bytes of a hail", testlink::Bytes(strangerHail.begin(), strangerHail.begin() + 7), true},
+      {"a whole packet from a machine nobody took in", validation(nobody), true},
+      {"a lobby user", hail(user), false},
+      {"a room member's own connection", memberBytes, false},
+      {"a room member's validation", validation(member), false},
+      {"a game player's validation", validation(player), false},
+  };
+  std::vector<int> sockets;
+  const u32 names = LobbyNameCount();
+  for (const Row& row : rows) {
+    const int s = RawConnect(3, port_);
+    ASSERT_GE(s, 0) << row.who;
+    if (!row.bytes.empty()) {
+      ASSERT_EQ(::send(s, row.bytes.data(), row.bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(row.bytes.size()));
+    }
+    sockets.push_back(s);
+    // Each row's machine is what it is before the next connection comes.
+    ASSERT_TRUE(Until([&] { return TcpConnectionCount() == sockets.size(); })) << row.who;
+  }
+  ASSERT_TRUE(Until([&] { return LobbyNameCount() == names + 2 && LobbyServerHasMember(member) != 0; }));
+  const auto named = [](const NetAddress& machine) {
+    u16 index = 0;
+    return LookupFindInterface(machine, &index) == kLookupOk;
+  };
+  ASSERT_TRUE(Until([&] { return named(user) && named(member) && named(player) && named(nobody); }));
+  EXPECT_EQ(TcpEvicted(), 0u);
+  for (int i = 0; i < static_cast<int>(kTcpMaxConnections); ++i) {
+    const int s = RawConnect(3, port_);
+    ASSERT_GE(s, 0) << "newcomer " << i;
+    sockets.push_back(s);
+  }
+  ASSERT_TRUE(Until([&] { return TcpEvicted() >= std::size(rows); })) << TcpEvicted();
+  EXPECT_TRUE(Until([&] { return TcpConnectionCount() == kTcpMaxConnections; })) << TcpConnectionCount();
+  // Closed by this machine: the stream ends (after whatever it was sent), or is reset.
+  const auto closed = [](int s) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(s, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) continue;
+      return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_TRUE(Until([&] { return closed(sockets[i]) == rows[i].givenUp; })) << rows[i].who;
+  }
+  for (size_t i = 0; i < kTcpMaxConnections; ++i) {
+    const bool oldest = i < 4;
+    EXPECT_EQ(closed(sockets[std::size(rows) + i]), oldest) << "newcomer " << i;
+  }
+  EXPECT_EQ(TcpEvicted(), std::size(rows));
+  for (int s : sockets) ::close(s);
+}
+
+// A failed accept (here: no descriptor free, as when a flood has taken them all for a moment) is
+// survived: the screens hear of it (18), and once descriptors are free again the listener takes
+// the next newcomer, whose packet is acknowledged. The process's limit on descriptors is lowered
+// to the lowest free one while a raw connection made beforehand comes in, then put back.
+TEST_F(TcpDriver, AFailedAcceptIsSurvivedAndTheNextNewcomerIsTaken) {
+  WriteSettings(true);
+  OpenDirectLink();
+  const int early = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(early, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = testsupport::LoopbackAddressValue(3);
+  ASSERT_EQ(::bind(early, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = ws::HostToNet16(port_);
+  to.sin_addr.s_addr = testsupport::LoopbackAddressValue(1);
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit lowered = limit;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const int connected = ::connect(early, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  const bool heard = Until([&] {
+    const auto codes = Codes();
+    return std::find(codes.begin(), codes.end(), kNetEventLinkError) != codes.end();
+  });
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+  ASSERT_EQ(connected, 0);
+  ASSERT_TRUE(heard) << "the failed accept was never reported";
+  StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n" +
+            PeerSends("tcp", 40, "0,0,0,0", 7, "ack:7") + "\n");
+  EXPECT_TRUE(PeerSaw("ackd=1")) << "the newcomer after the failure was never taken\n" << peer_->Output();
+  ::close(early);
 }
 
 // A member that sends keep-alives to the lobby server as fast as TCP takes them and never reads
