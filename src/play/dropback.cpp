@@ -38,6 +38,7 @@ constexpr WindowID kShotWindowsClose = 212;
 constexpr WindowID kShotWindowsMore = 350;
 constexpr WindowID kStrip277 = 277;
 constexpr WindowID kStrip218 = 218;
+constexpr WindowID kMenuButton = 206;
 constexpr u16 kKeyUp = 200;
 constexpr u16 kKeyDown = 208;
 constexpr u16 kKeyEsc = 27;
@@ -138,6 +139,21 @@ void PutBall(WorldPos at, u16 photo) {
 }
 
 bool Legal(const WorldPos& point, u16* photo) { return DrpIsLegalDropPoint(&point, photo) != 0; }
+
+// A press on the panel while the in-game menu stands open over the play screen closes the menu
+// first and then comes again (true when it did). At the turn owner of a network game the open
+// menu holds the network, so that its rows act on this machine alone: a press made under that
+// hold was this machine's alone, the other machines never left the drop, and this one waited
+// for them at its next address for good. Pressed again once the menu has let the network go, it
+// reaches every machine as the player's other presses do; in a single game the menu closes as
+// the drop ends all the same.
+bool PressedAgainWithoutMenu(WinHandle hwnd, u32 lParam) {
+  if (GamIsGameMenuOpen() == 0 || !WinWindowIDExists(kMenuButton)) return false;
+  WinSendMessageToWindowID(kMenuButton, kWmLeftUp, 0, 0);
+  if (GamIsGameMenuOpen() != 0) return false;
+  if (WinIsValidHandle(hwnd)) WinSendMessage(hwnd, kWmLeftUp, 0, lParam);
+  return true;
+}
 
 }  // namespace
 
@@ -330,14 +346,34 @@ void DrpCancel() {
 }
 
 u16 DrpPanelKey(u16 key) {
+  WindowID wid = 0;
   switch (key) {
-    case kKeyUp: DrpMoveBall(0); return 1;
-    case kKeyDown: DrpMoveBall(1); return 1;
-    case kKeyEsc: DrpCancel(); return 1;
+    case kKeyUp: wid = kDrpForward; break;
+    case kKeyDown: wid = kDrpBackward; break;
+    case kKeyEsc: wid = kDrpCancel; break;
     case 203:
     case 205: return 1;  // left and right have no meaning on the line
     default: return 0;
   }
+  // A key presses its window as the pointer would, so that it goes where a click goes: from the
+  // turn owner of a network game to every machine (acted on here alone, the other machines never
+  // left the drop and this one waited for them at its next address for good). Where a click
+  // could do nothing the key does nothing: the window hidden or disabled (no point that way, or
+  // a machine that only watches the turn). Without the panel's windows (the rules alone) the
+  // key acts at once.
+  if (WinWindowIDExists(wid)) {
+    const WinHandle hwnd = WinGetWinHandleFromWindowID(wid);
+    if (WinTestWindowStyle(hwnd, kWsHidden) == 0 && WinTestWindowStyle(hwnd, kWsEnabled) != 0) {
+      WinSendMessage(hwnd, kWmLeftUp, 0, 0);
+    }
+    return 1;
+  }
+  if (key == kKeyEsc) {
+    DrpCancel();
+  } else {
+    DrpMoveBall(key == kKeyDown ? 1 : 0);
+  }
+  return 1;
 }
 
 void DrpPlayFromPreviousSpot() {
@@ -402,6 +438,7 @@ i16 DrpDropPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
       WinRepaintWindow(hwnd);
       return 0;
     case kWmLeftUp:
+      if (PressedAgainWithoutMenu(hwnd, lParam)) return 0;
       if (WinGetWindowIDFromWinHandle(hwnd) == kDrpConfirm) {
         DrpConfirm();
       } else {
@@ -419,6 +456,7 @@ i16 DrpDropPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 
 i16 DrpDropButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmLeftUp) {
+    if (PressedAgainWithoutMenu(hwnd, lParam)) return 0;
     DrpMoveBall(WinGetWindowIDFromWinHandle(hwnd) == kDrpBackward ? 1 : 0);
     return 0;
   }

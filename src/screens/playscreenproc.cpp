@@ -352,13 +352,14 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
         } else if (EcbIsPlaying() != 0) {
           Send(kPsPreview, kWmCommand, kEcbCmdClose, 0);
         } else if (GamIsSavedShotPlayback() != 0 || PlrIsReplayPlayer() != 0) {
-        } else if (Shown(kPsDropBackPanel)) {
-          Send(kPsDropBackPanel, kWmChar, kEsc, lParam);
         } else if (WinIsMessageDialogOpen() != 0) {
           WinCloseMessageDialog();
         } else if (GamIsGameMenuOpen() != 0) {
-          // Esc takes back what the player opened last: the menu, before any question of quitting.
+          // Esc takes back what the player opened last: the menu, before the drop it was opened
+          // over and before any question of quitting.
           CloseMenu();
+        } else if (Shown(kPsDropBackPanel)) {
+          Send(kPsDropBackPanel, kWmChar, kEsc, lParam);
         } else {
           GwpAskQuitRound(hwnd, 224);
         }
@@ -377,10 +378,14 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
     case kPsInGameAction:
       switch (wParam) {
         case 0:
+          // A drop under way is ended by its own panel: started again over it, its cancel would
+          // put the ball back at the first drop point instead of where it lay.
+          if (Shown(kPsDropBackPanel)) break;
           DrpSetDropKind(1);
           DrpStartDropBack(1, 0);
           break;
         case 1:
+          if (Shown(kPsDropBackPanel)) break;
           if (PlrIsReplayPlayer() == 0) SavWriteShot(PlrGetCurrentPlayer(), PlrGetHole(), 3);
           DrpPlayFromPreviousSpot();
           break;
