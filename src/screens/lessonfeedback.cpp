@@ -206,6 +206,7 @@ struct LessonFeedbackState {
   u8 rhythm[2] = {0, 0};
   u16 goodSwings = 0;
   std::array<i16, 10> given = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  i16 unspoken = -1;
   i16 current = -1;
   u16 due = 1;
   // Set once the comment given last stands typed and shown in its box.
@@ -297,6 +298,27 @@ void Mark(std::initializer_list<u16> rows) {
 }
 void MarkPraise() { Mark({GREAT, NICE, GOOD, EXCELLENT, NICE1, LIKESWING, STRIKEWELL}); }
 
+bool AnyRowWanted() {
+  for (const FeedbackRow& r : gLessonFeedback.rows) {
+    if (r.wanted != 0) return true;
+  }
+  return false;
+}
+
+// The wanted row of the highest priority at the level, hold-offs and the pause ignored (the
+// first in table order among ties); -1 when none has a priority there.
+i16 BestWantedRow(u8 level) {
+  const u8 column = std::min<u8>(level, kLesLevelColumns - 1);
+  i16 best = -1;
+  for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
+    const FeedbackRow& r = gLessonFeedback.rows[i];
+    if (r.wanted != 0 && r.priority[column] > 0 && (best < 0 || r.priority[column] > gLessonFeedback.rows[static_cast<u16>(best)].priority[column])) {
+      best = static_cast<i16>(i);
+    }
+  }
+  return best;
+}
+
 // Level 0: the rhythm of the captured samples.
 void MarkRhythm() {
   const u8 rhythm = LesRhythmClass();
@@ -321,6 +343,21 @@ void MarkRhythm() {
   } else if (gLessonFeedback.largestSpeed > 0.5f && gLessonFeedback.downPosition >= 221 && gLessonFeedback.downPosition <= 239) {
     Mark({SWINGTHRU, HITTHRU, FOLLOWTHRU1, FOLLOWTHRU2});
   }
+  if (gLessonFeedback.largestMovement == 0 || AnyRowWanted()) return;
+  // The rules above speak of faults; a swing made as the step's words ask (slid aside, swept
+  // back through and let go, the hand at rest when the swing ends) has none of them, and its
+  // pupil heard nothing, swing after swing. A movement is always answered: one that never came
+  // back through the ball is told to, an uneven one to keep its rhythm, a quick smooth one is
+  // praised.
+  if (gLessonFeedback.furthestDown <= 240) {
+    Mark({SWINGTHRU, HITTHRU});
+  } else if (rhythm >= 2) {
+    Mark(NORHYTHM);
+  } else if (gLessonFeedback.largestSpeed <= 0.05f) {
+    Mark({FEEBLE, SLOW});
+  } else {
+    MarkPraise();
+  }
 }
 
 // Gives a row: its text into channel 2, its speech, and the pause before the next comment.
@@ -340,6 +377,21 @@ void GiveRow(u16 row) {
   const u32 duration = LesStartSpeech(r.speechLength, &r.speech);
   gLessonFeedback.nextTime = SysGetTicks32() + duration + kCommentGap;
   gLessonFeedback.due = 0;
+}
+
+// A swing whose comment the rules hold back (said too lately, or still within its hold-off)
+// still gets its words: they are typed into the box, not spoken, and count as no choice
+// (no hold-off, no ring, not current), so the pupil is never left swinging at an empty box.
+void ShowRowUnspoken(u16 row) {
+  const FeedbackRow& r = gLessonFeedback.rows[row];
+  TtyClearLines(kLesFeedbackChannel);
+  LesLoadText(kLesFeedbackChannel, r.key.data());
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: feedback %s unspoken\n", r.key.data());
+  std::fflush(stdout);
+#endif
+  gLessonFeedback.commentShown = 0;
+  gLessonFeedback.unspoken = static_cast<i16>(row);
 }
 
 i16 StepFeedbackUntilDone() {
@@ -568,13 +620,6 @@ namespace {
 
 bool CleanStrike(const LesShotFacts& f) { return f.fault < 10 || f.fault >= 16; }
 
-bool AnyRowWanted() {
-  for (const FeedbackRow& r : gLessonFeedback.rows) {
-    if (r.wanted != 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 u16 LesMarkRowsForShot(u8 level, const LesShotFacts& f) {
@@ -746,7 +791,9 @@ void LesAnalyseSwingWith(u8 level, const LesShotFacts& facts) {
   // pupil who struck the ball cleanly as the words asked would hear nothing and could not tell
   // whether the lesson saw his swing at all. The clean strike itself is praised.
   if (level != 0 && !AnyRowWanted() && CleanStrike(facts)) MarkPraise();
-  LesChooseFeedback(level);
+  const i16 wanted = BestWantedRow(level);
+  gLessonFeedback.unspoken = -1;
+  if (LesChooseFeedback(level) == -1 && wanted >= 0) ShowRowUnspoken(static_cast<u16>(wanted));
   gLessonFeedback.problem = 0;
   gLessonFeedback.furthestDown = 0;
   gLessonFeedback.largestMovement = 0;
@@ -794,8 +841,11 @@ i16 LesChooseFeedback(u8 level) {
     GiveRow(static_cast<u16>(picked));
     gLessonFeedback.rows[static_cast<u16>(picked)].holdOffLeft = gLessonFeedback.rows[static_cast<u16>(picked)].holdOff;
   }
+  // Only the row this choice gave is spared the count. Sparing the newest of the ring whether
+  // or not it was given now held a row for ever once nothing else came: a chip short of the pin
+  // again and again wants that one row alone, and the pupil heard it once in the whole step.
   for (u16 i = 0; i < kLesFeedbackRowCount; ++i) {
-    if (static_cast<i16>(i) == gLessonFeedback.given[0]) continue;
+    if (static_cast<i16>(i) == picked) continue;
     if (gLessonFeedback.rows[i].holdOffLeft > 0) --gLessonFeedback.rows[i].holdOffLeft;
   }
   gLessonFeedback.current = picked;
@@ -914,6 +964,7 @@ LesCaptureView LesGetCaptureView() {
   v.rhythm[1] = gLessonFeedback.rhythm[1];
   v.goodSwings = gLessonFeedback.goodSwings;
   v.given = gLessonFeedback.given;
+  v.unspoken = gLessonFeedback.unspoken;
   v.due = gLessonFeedback.due;
   v.nextTime = gLessonFeedback.nextTime;
   v.dueTime = gLessonFeedback.dueTime;

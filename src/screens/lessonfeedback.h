@@ -87,7 +87,11 @@ struct LesShotFacts {
 // The facts of the last shot, from the recorded start and rest points and the game.
 LesShotFacts LesGatherShotFacts();
 
-// Analyses the swing at level L with the game's facts, or with the facts given.
+// Analyses the swing at level L with the game's facts, or with the facts given. Every swing with
+// a movement is answered: where the level's rules find nothing to say, a smooth swing is praised
+// (or, at level 0, an uneven one told to keep its rhythm); where the rules hold the comment back
+// (said too lately, or within its hold-off) its words are shown in the box, unspoken. Only
+// a comment still current from the same swing (the swing's problem) stands for the swing alone.
 void LesAnalyseSwing(u8 level);
 void LesAnalyseSwingWith(u8 level, const LesShotFacts& facts);
 // Marks the rows a level wants for these facts (no choice), as the analysis does. Returns 1
@@ -147,6 +151,7 @@ struct LesCaptureView {
   u8 rhythm[2] = {0, 0};    // newest first
   u16 goodSwings = 0;
   std::array<i16, 10> given{};  // newest first
+  i16 unspoken = -1;            // the row whose words the last swing was shown unspoken, not given
   u16 due = 0;
   u32 nextTime = 0;
   u32 dueTime = 0;

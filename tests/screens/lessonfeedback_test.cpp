@@ -502,6 +502,70 @@ TEST_F(LessonFeedback, RhythmAnalysisMarks) {
   EXPECT_EQ(Wanted(), (std::set<std::string>{"MOREBACKSWING"}));
 }
 
+// A swing the rhythm's rules find no fault in is still answered, by what the movement was (the
+// marker at 240 + 204 x speed through, 240 + 52 x speed back; the swing ends at rest, speed 0,
+// as the step's words have it: slid aside, swept back through, let go):
+// - back and through once (one change of sign, class 0) at a quick 0.6: the praise set;
+// - through, back and through again (three changes, class 2): NORHYTHM;
+// - back alone, never past the rest point (the furthest position 240): SWINGTHRU and HITTHRU;
+// - through at no more than 0.05 (largest movement 9, above the rules' 1 to 4): FEEBLE and SLOW;
+// - no movement at all (the press that starts a swing): nothing.
+// A swing the rules do speak of keeps their comment alone (the slow sweep's MOREBACKSWING).
+TEST_F(LessonFeedback, EveryRhythmWithAMovementIsAnswered) {
+  const std::set<std::string> praise = {"GREAT", "NICE", "GOOD", "EXCELLENT", "NICE1", "LIKESWING", "STRIKEWELL"};
+  struct Case {
+    const char* what;
+    std::vector<i16> samples;
+    std::vector<f32> speeds;
+    std::set<std::string> wanted;
+  } cases[] = {
+      {"quick and smooth", {-20, -20, -20, 150, 150, 0, 0}, {-0.08f, -0.08f, 0.6f, 0.6f, 0.0f}, praise},
+      {"uneven", {-20, 150, -20, 150, 0}, {-0.08f, 0.6f, -0.08f, 0.6f, 0.0f}, {"NORHYTHM"}},
+      {"never through", {-20, -20, -20, 0}, {-0.3f, -0.3f, 0.0f}, {"SWINGTHRU", "HITTHRU"}},
+      {"gentle", {-5, -5, 10, 10, 0}, {-0.02f, 0.04f, 0.04f, 0.0f}, {"FEEBLE", "SLOW"}},
+      {"still", {0, 0, 0}, {0.0f, 0.0f}, {}},
+      {"slow sweep", {-20, -20, 60, 60, 0}, {-0.08f, 0.3f, 0.3f, 0.0f}, {"MOREBACKSWING"}},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    LesSetHandForTests(1);
+    for (size_t i = 0; i < c.speeds.size(); ++i) LesTrackDownSwing(i == 0 ? 1 : 0, c.speeds[i]);
+    LesSetSamplesForTests(c.samples.data(), static_cast<u16>(c.samples.size()));
+    LesMarkRowsForShot(0, {});
+    EXPECT_EQ(Wanted(), c.wanted) << c.what;
+  }
+}
+
+// The chip lesson (level 14) played short of the pin swing after swing, the marker past 270
+// (speed 0.3: 301): each swing wants APPROACH1A alone. Given at the first swing, it is held off
+// for its three later choices (the second, third and fourth swings), whose box shows its words
+// again, unspoken; the fifth swing is given it again. Each swing starts with Swing, which clears
+// the current comment. A swing 0.5 s after a comment (inside the 1.5 s pause) has its own
+// comment, the holed ball's APPROACH1F, shown rather than given.
+TEST_F(LessonFeedback, ACommentHeldBackIsShownAgainAndGivenOnceItsHoldOffHasPassed) {
+  const i16 shortRow = static_cast<i16>(Row("APPROACH1A"));
+  const LesShotFacts shortChip = Facts(10, 20, 10);
+  auto swing = [&](const LesShotFacts& facts) {
+    LesClearCurrentFeedbackRow();
+    LesTrackDownSwing(1, 0.3f);
+    LesAnalyseSwingWith(14, facts);
+  };
+  Advance(10000);
+  const i16 given[5] = {shortRow, -1, -1, -1, shortRow};
+  const i16 again[5] = {-1, shortRow, shortRow, shortRow, -1};
+  for (int i = 0; i < 5; ++i) {
+    if (i > 0) Advance(2000);
+    swing(shortChip);
+    EXPECT_EQ(LesGetCurrentFeedbackRow(), given[i]) << "swing " << i + 1;
+    EXPECT_EQ(LesGetCaptureView().unspoken, again[i]) << "swing " << i + 1;
+  }
+  Advance(500);
+  swing(Facts(20, 20, 0, 0, 1));
+  EXPECT_EQ(LesGetCurrentFeedbackRow(), -1);
+  EXPECT_EQ(LesGetCaptureView().unspoken, static_cast<i16>(Row("APPROACH1F")));
+  EXPECT_TRUE(Wanted().empty());
+}
+
 // ---- markers, side, capture ---------------------------------------------------------------------
 
 // The back-swing marker is clamped to 188..444, the down-swing marker is not; both are mirrored

@@ -434,7 +434,7 @@ std::map<std::string, std::string> IntroWords(bool detail7IsOne) {
       {"INTRO01", "Welcome! The mouse is your golf club: as you swing it, the golfer swings."},
       {"INTRO02", "Sliding the mouse one way takes the club back; sliding it back swings it through."},
       {"DEMOINT", "Watch a full swing first."},
-      {"INTRO04", "Now you: click Swing, hold the left button, slide the mouse slowly aside, sweep it back and let go."},
+      {"INTRO04", "Now you: click Swing, hold the left button, slide the mouse slowly aside, sweep it quickly back and let go."},
       {"INTRO05", "Now hit the ball: click Swing, hold the left button, take the club back slowly and swing through."},
       {"INTRO06", "Click Swing when you are ready, hold down the left button and swing."},
       {"INTRO07", "The strike sets the height. Click Swing, hold the left button and swing straight through."},

@@ -399,8 +399,17 @@ std::vector<std::pair<std::string, MkImage>> MkDrawIntroPictures() {
     }
   }
   pictures.emplace_back("INTRO.TGA", window);
-  // The lessons' background: the course, darkened and soft.
+  // The lessons' background: the course, darkened and soft. The title's ball (382, 430) goes:
+  // the lesson's opening words are typed over that place (221, 414 to 417, 470), and the ball
+  // stood in the middle of them. The green a little to its left takes its place.
   MkImage lessons = background;
+  for (int y = 423; y <= 437; ++y) {
+    for (int x = 375; x <= 389; ++x) {
+      if ((x - 382) * (x - 382) + (y - 430) * (y - 430) > 49) continue;
+      const uint8_t* from = background.At(x - 16, y);
+      lessons.Set(x, y, from[0], from[1], from[2]);
+    }
+  }
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       uint8_t* p = lessons.At(x, y);

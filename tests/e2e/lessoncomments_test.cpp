@@ -1,0 +1,139 @@
+// Every swing of a lesson's swing step gets its word: the player's swings made one after another
+// as the step's words say, through the real program, each swing's comment read from the
+// program's own line ("lesson: feedback KEY" as a comment is given) between that swing's press of
+// Swing and the next. A comment the rules hold back (a comment still current, one said too
+// lately) is still shown for the swing: "lesson: feedback KEY unspoken".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screenshot.h"
+#include "shotroads.h"
+#include "support/process.h"
+#include "support/swingscript.h"
+
+namespace {
+
+void LinkLessonData(shots::GameRun& run) {
+  shots::LinkCourseData(run);
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/COURSES", run.start / "COURSES");
+  std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/LESSONS", run.start / "LESSONS");
+}
+
+// The hand as tools/xswing/xhand.sh moves it: the button held, a slide back (`back` samples of
+// `backStep` counts, to the right for the right hand), a pause at the top, a quick sweep through
+// the ball (43 counts a sample), the button let go just after impact and the sweep carried on.
+std::string HandSwing(int back, int backStep) {
+  std::string s = "down left\nwait 50\n";
+  for (int i = 0; i < back; ++i) s += testsupport::MoveLine(backStep, 0);
+  s += "wait 50\n";
+  for (int i = 0; i < 10; ++i) s += testsupport::MoveLine(-43, 0);
+  s += "up left\n";
+  for (int i = 0; i < 12; ++i) s += testsupport::MoveLine(-43, 0);
+  return s;
+}
+
+// The keys of the comments given between two places of the output, in order.
+std::vector<std::string> Comments(const std::string& out, size_t from, size_t to) {
+  std::vector<std::string> keys;
+  const std::string mark = "lesson: feedback ";
+  for (size_t at = out.find(mark, from); at != std::string::npos && at < to; at = out.find(mark, at + 1)) {
+    keys.push_back(out.substr(at + mark.size(), out.find('\n', at) - at - mark.size()));
+  }
+  return keys;
+}
+
+std::vector<size_t> Places(const std::string& out, const std::string& text, size_t from) {
+  std::vector<size_t> at;
+  for (size_t p = out.find(text, from); p != std::string::npos; p = out.find(text, p + 1)) at.push_back(p);
+  return at;
+}
+
+std::string Joined(const std::vector<std::string>& keys) {
+  std::string s;
+  for (const std::string& k : keys) s += k + " ";
+  return s;
+}
+
+class LessonComments : public shots::ReaderTest {};
+
+// The first lesson's first swing step, the right hand chosen: three swings, each as the step's
+// words say (Swing, the button held, the mouse slid aside, swept back through and let go), the
+// first slow, the other two with the quick sweeps a calibrated mouse is swung with. Each swing's
+// comment comes between its press of Swing and the next (its swing ends by itself, "lesson:
+// after shot 4 kind 2"). Before, the quick swings said nothing: the rhythm's rules marked no row
+// for a smooth swing that ends at rest, and the box stayed empty.
+TEST_F(LessonComments, EverySwingOfTheFirstSwingStepIsCommentedOn) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n";
+  const int backSteps[3] = {6, 18, 18};
+  for (int i = 0; i < 3; ++i) {
+    script += "click 330 456\ncue swing 20000\nwait 500\n" + HandSwing(20, backSteps[i]) + "until ended" +
+              std::to_string(i + 1) + " 30000\nsettle 30000\n";
+  }
+  script += "quit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(180),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 2 INTRO04", 1, "capture"},
+           {"lesson: after shot", 1, "ended1"},
+           {"lesson: after shot", 2, "ended2"},
+           {"lesson: after shot", 3, "ended3"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const size_t step = out.find("lesson: step 2 INTRO04");
+  ASSERT_NE(step, std::string::npos) << out;
+  const std::vector<size_t> presses = Places(out, "lesson: button 1284", step);
+  const std::vector<size_t> ends = Places(out, "lesson: after shot 4 kind 2", step);
+  ASSERT_EQ(presses.size(), 3u) << out;
+  ASSERT_EQ(ends.size(), 3u) << out;
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t to = i + 1 < presses.size() ? presses[i + 1] : out.size();
+    EXPECT_FALSE(Comments(out, presses[i], to).empty())
+        << "swing " << i + 1 << ": the step's comments " << Joined(Comments(out, step, out.size())) << "\n" << out;
+  }
+}
+
+// The chip lesson (Practice, the seventh lesson spot, Easy) at its swing step: four chips, each
+// as the step's words say (Swing, the button held through the swing). Every chip's comment comes
+// between its press of Swing and the next. Before, the first short chip was told "Short: a longer
+// swing." and the three after it, short again, nothing: the one row they wanted stayed held off
+// for good, its hold-off never counted down while it stayed the newest row given.
+TEST_F(LessonComments, EveryChipOfTheChipLessonIsCommentedOn) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  std::string script =
+      "settle 30000\nclick 118 223\nwait 1500\nclick 467 138\nwait 2500\nclick 42 401\n"
+      "until step 90000\nsettle 30000\n";
+  for (int i = 0; i < 4; ++i) {
+    script += "click 330 456\ncue swing 20000\nwait 500\n" + HandSwing(8, 18) + "until judged" + std::to_string(i + 1) +
+              " 60000\nsettle 30000\n";
+  }
+  script += "quit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(240),
+          {{"lesson: step 3 L23D", 1, "step"},
+           {"lesson: after shot", 1, "judged1"},
+           {"lesson: after shot", 2, "judged2"},
+           {"lesson: after shot", 3, "judged3"},
+           {"lesson: after shot", 4, "judged4"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const size_t step = out.find("lesson: step 3 L23D");
+  ASSERT_NE(step, std::string::npos) << out;
+  const std::vector<size_t> presses = Places(out, "lesson: button 1284", step);
+  ASSERT_EQ(presses.size(), 4u) << out;
+  ASSERT_EQ(Places(out, "lesson: after shot 4 kind 3", step).size(), 4u) << out;
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t to = i + 1 < presses.size() ? presses[i + 1] : out.size();
+    EXPECT_FALSE(Comments(out, presses[i], to).empty())
+        << "chip " << i + 1 << ": the step's comments " << Joined(Comments(out, step, out.size())) << "\n" << out;
+  }
+}
+
+}  // namespace
