@@ -34,7 +34,7 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
                            shots::TestScreenEnv("net"));
   auto& j = run.AddProgram(2,
                            "until hostcreated 30000\nkey j\nuntil gamelisted 30000\nkey 1\nuntil held 120000\n"
-                           "key x\nuntil done 180000\nquit\n",
+                           "key x\nuntil newline 180000\nuntil hostnewline 180000\nquit\n",
                            shots::TestScreenEnv("net"));
   for (auto* p : {&h, &j}) p->env["TEEMARK_NET_TRACE"] = p->run->start / "trace.txt";
   testsupport::WriteFile(h.run->start / "GOLFLNK.INI", LinkSettings(true, "Hosta", kHostH, h.address()));
@@ -47,10 +47,11 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
   run.AddCue({true, 0, "held opened=", 1, run.ProgramFile(1, "held")});
   // The member's line at the host, while the stranger still holds: then it lets go.
   run.AddCue({false, 0, "NETLOG text Joina Hello from Joina", 1, run.ProgramFile(0, "chatted")});
-  // The new peer's line in the room, heard by both of its machines.
-  for (size_t i : {0u, 1u}) {
-    run.AddCue({false, 1 - i, "NETLOG text Checker after stranger", 1, run.ProgramFile(i, "done")});
-  }
+  // The new peer's line in the room, heard by both of its machines: the joiner quits once both
+  // have, the host once the joiner has.
+  run.AddCue({false, 1, "NETLOG text Checker after stranger", 1, run.ProgramFile(1, "newline")});
+  run.AddCue({false, 0, "NETLOG text Checker after stranger", 1, run.ProgramFile(1, "hostnewline")});
+  run.AddCue({false, 1, "NETLOG text Checker after stranger", 1, run.ProgramFile(0, "done")});
   run.AddPeer("stranger.py", {"--host", h.address(), "--port", std::to_string(testsupport::LoopbackGamePort()),
                               "--bind", testsupport::LoopbackAddress(3), "--peer-bind",
                               testsupport::LoopbackAddress(4), "--count", "300", "--member", j.address(), "--h", std::to_string(kNewPeerH),
