@@ -2,8 +2,10 @@
 // in the host's room (tests/net/peers/stranger.py, written from the wire rules with the tests'
 // own codec): a third say nothing, a third send one byte of a length prefix, a third the first 7
 // bytes of a lobby hail. The host's table of connections is far smaller than 300, so it must
-// give places up; it gives up the stranger's, never the member's: the member stays in the room
-// and its line reaches the host and comes back to it while the stranger holds on, and once the
+// give places up; it gives up the stranger's, never the member's: the member's connections with
+// the host (counted by the tool from the system's table of connections) are as many during the
+// hold as before it, the member stays in the room and its line reaches the host and comes back
+// to it while the stranger holds on, and once the
 // stranger lets go a new peer hails, logs on, joins the room and says a line that both machines
 // of the room hear. Every step waits on the programs' and the tool's lines, not on the clock.
 #include <gtest/gtest.h>
@@ -54,7 +56,8 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
   run.AddCue({false, 1, "NETLOG text Checker after stranger", 1, run.ProgramFile(0, "done")});
   run.AddPeer("stranger.py", {"--host", h.address(), "--port", std::to_string(testsupport::LoopbackGamePort()),
                               "--bind", testsupport::LoopbackAddress(3), "--peer-bind",
-                              testsupport::LoopbackAddress(4), "--count", "300", "--member", j.address(), "--h", std::to_string(kNewPeerH),
+                              testsupport::LoopbackAddress(4), "--count", "300", "--member", j.address(),
+                              "--h", std::to_string(kNewPeerH),
                               "--wait", run.ProgramFile(1, "members"), "--release", run.ProgramFile(0, "chatted"),
                               "--lifetime", "200"});
   run.Run(std::chrono::seconds(240));
@@ -90,7 +93,8 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
   std::printf("%s", tool.c_str());
   if (::testing::Test::HasFailure()) {
     for (size_t i : {0u, 1u}) {
-      std::printf("---- program %zu's trace\n%s\n", i, testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+      const std::string trace = testsupport::ReadFile(run.program(i).run->start / "trace.txt");
+      std::printf("---- program %zu's trace\n%s\n", i, trace.c_str());
     }
   }
 }
