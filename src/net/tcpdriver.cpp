@@ -826,8 +826,10 @@ bool EvictOldestStranger() {
   // Oldest first; the layers above are asked outside the registry's lock (they take their own).
   std::sort(accepted.begin(), accepted.end(), [](const Conn& a, const Conn& b) { return a->id < b->id; });
   for (const Conn& conn : accepted) {
-    if (conn->announced && KnownMachine(conn->Address())) continue;
-    NETDebugPrint("Tcpip : connection %u closed for a new one\n", conn->id);
+    const NetAddress address = conn->Address();
+    if (conn->announced && KnownMachine(address)) continue;
+    NETDebugPrint("Tcpip : connection %u (%08lx, %s) closed for a new one\n", conn->id,
+                  static_cast<unsigned long>(NetAddrH(address)), conn->announced ? "named" : "unnamed");
     ++gEvicted;
     DropConn(conn);
     return true;

@@ -27,7 +27,9 @@
 // no machine this one knows: one that has not named itself by a whole packet, or a machine that
 // is neither a user of its lobby server (hailed lately, or a member of its lobby), a player of the
 // game it serves, nor the machine its own lobby, game or link is with. What a peer has sent never
-// keeps its place, since a stranger can send anything. A receive thread waits while the receive queue its packet
+// keeps its place, since a stranger can send anything. A failed accept (a connection gone before
+// it was taken, no descriptor free for a moment) is reported once (code 18) and the listener goes
+// on, so that a newcomer after a flood is still taken. A receive thread waits while the receive queue its packet
 // belongs to is full, so a peer that floods is slowed by its own connection; a peer that does
 // not read what is sent to it is closed after kTcpSendWaitMs, and the send queue is bounded, one
 // machine's packets to half of it.

@@ -2,8 +2,10 @@
 // in the host's room (tests/net/peers/stranger.py, written from the wire rules with the tests'
 // own codec): a third say nothing, a third send one byte of a length prefix, a third the first 7
 // bytes of a lobby hail. The host's table of connections is far smaller than 300, so it must
-// give places up; it gives up the stranger's, never the member's: the member stays in the room
-// and its line reaches the host and comes back to it while the stranger holds on, and once the
+// give places up; it gives up the stranger's, never the member's: the member's connections with
+// the host (counted by the tool from the system's table of connections) are as many during the
+// hold as before it, the member stays in the room and its line reaches the host and comes back
+// to it while the stranger holds on, and once the
 // stranger lets go a new peer hails, logs on, joins the room and says a line that both machines
 // of the room hear. Every step waits on the programs' and the tool's lines, not on the clock.
 #include <gtest/gtest.h>
@@ -34,7 +36,7 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
                            shots::TestScreenEnv("net"));
   auto& j = run.AddProgram(2,
                            "until hostcreated 30000\nkey j\nuntil gamelisted 30000\nkey 1\nuntil held 120000\n"
-                           "key x\nuntil done 180000\nquit\n",
+                           "key x\nuntil newline 180000\nuntil hostnewline 180000\nquit\n",
                            shots::TestScreenEnv("net"));
   for (auto* p : {&h, &j}) p->env["TEEMARK_NET_TRACE"] = p->run->start / "trace.txt";
   testsupport::WriteFile(h.run->start / "GOLFLNK.INI", LinkSettings(true, "Hosta", kHostH, h.address()));
@@ -47,13 +49,15 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
   run.AddCue({true, 0, "held opened=", 1, run.ProgramFile(1, "held")});
   // The member's line at the host, while the stranger still holds: then it lets go.
   run.AddCue({false, 0, "NETLOG text Joina Hello from Joina", 1, run.ProgramFile(0, "chatted")});
-  // The new peer's line in the room, heard by both of its machines.
-  for (size_t i : {0u, 1u}) {
-    run.AddCue({false, 1 - i, "NETLOG text Checker after stranger", 1, run.ProgramFile(i, "done")});
-  }
+  // The new peer's line in the room, heard by both of its machines: the joiner quits once both
+  // have, the host once the joiner has.
+  run.AddCue({false, 1, "NETLOG text Checker after stranger", 1, run.ProgramFile(1, "newline")});
+  run.AddCue({false, 0, "NETLOG text Checker after stranger", 1, run.ProgramFile(1, "hostnewline")});
+  run.AddCue({false, 1, "NETLOG text Checker after stranger", 1, run.ProgramFile(0, "done")});
   run.AddPeer("stranger.py", {"--host", h.address(), "--port", std::to_string(testsupport::LoopbackGamePort()),
                               "--bind", testsupport::LoopbackAddress(3), "--peer-bind",
-                              testsupport::LoopbackAddress(4), "--count", "300", "--member", j.address(), "--h", std::to_string(kNewPeerH),
+                              testsupport::LoopbackAddress(4), "--count", "300", "--member", j.address(),
+                              "--h", std::to_string(kNewPeerH),
                               "--wait", run.ProgramFile(1, "members"), "--release", run.ProgramFile(0, "chatted"),
                               "--lifetime", "200"});
   run.Run(std::chrono::seconds(240));
@@ -89,7 +93,8 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
   std::printf("%s", tool.c_str());
   if (::testing::Test::HasFailure()) {
     for (size_t i : {0u, 1u}) {
-      std::printf("---- program %zu's trace\n%s\n", i, testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+      const std::string trace = testsupport::ReadFile(run.program(i).run->start / "trace.txt");
+      std::printf("---- program %zu's trace\n%s\n", i, trace.c_str());
     }
   }
 }

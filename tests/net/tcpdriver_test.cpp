@@ -677,9 +677,9 @@ int RawConnect(int from, u16 port) {
 
 // 300 connections to the listen port that send nothing, or the first five bytes of a hail (its
 // prefix promises 69): the driver keeps at most 32 and makes room for each newcomer by closing
-// the oldest that never logged on, so a new player connecting afterwards still gets in and is
-// acknowledged at once; 6 s of the test clock later every silent and half-open one is closed and
-// only the player's is left.
+// the oldest whose machine it does not know, so a new player connecting afterwards still gets in
+// and is acknowledged at once; 6 s of the test clock later every silent and half-open one is
+// closed and only the player's is left.
 TEST_F(TcpDriver, ThreeHundredSilentOrHalfOpenConnectionsDoNotLockANewPlayerOut) {
   WriteSettings(true);
   OpenDirectLink();
