@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -120,6 +122,17 @@ std::string Steps(const std::string& steps, const std::string& name) {
 struct DumpOnFailure {
   NetRun& run;
   ~DumpOnFailure() {
+    // With TEEMARK_NET_ROAD_SHOTS=DIR every screenshot of both programs is kept there for a
+    // person to look at (each name taken by the program that wrote it).
+    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
+      for (size_t i : {0u, 1u}) {
+        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
+          if (entry.path().extension() != ".bmp") continue;
+          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                                     std::filesystem::copy_options::overwrite_existing);
+        }
+      }
+    }
     if (!::testing::Test::HasFailure()) return;
     for (size_t i : {0u, 1u}) {
       std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
@@ -135,6 +148,7 @@ struct Order {
   const char* watchSteps; // the watching machine's, once the owner's drop panel shows
   const char* lastSteps;  // the owner's again, once the watcher's steps are done
   bool dropped;           // the drop is confirmed (else it is cancelled)
+  bool everyRun = false;  // in every test run; the others with TEEMARK_NET_ROAD=1 (tools/netroad.sh)
 };
 void PrintTo(const Order& order, std::ostream* out) { *out << order.name; }
 
@@ -226,24 +240,29 @@ void PlayOrder(const Order& order) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << order.name << " " << i;
 }
 
-// The orders. The first is the one players met: Drop, then the menu's Chat, then the panel's
-// Cancel froze the owner's program at its next address; with Esc before Cancel the game ended.
+// The orders. The first is the one players met, and runs in every test run (1-4 minutes): Drop,
+// then the menu's Chat, then the panel's Cancel froze the owner's program at its next address;
+// with Esc before Cancel the game ended. The others take as long each and run with
+// TEEMARK_NET_ROAD=1 (tools/netroad.sh 5 build-test '*NetDrop*' runs them five times in a row).
 class NetDrop : public ::testing::TestWithParam<Order> {};
 
 TEST_P(NetDrop, TwoProgramsGoOnFromTheSameAddress) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  if (!GetParam().everyRun && std::getenv("TEEMARK_NET_ROAD") == nullptr) {
+    GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
+  }
   PlayOrder(GetParam());
 }
 
 const Order kOrders[] = {
-    {"HostDropChatCancel", 0, "Drop Chat Cancel", "", "", false},
+    {"HostDropChatCancel", 0, "Drop Chat Cancel", "", "", false, true},
     {"HostDropChatEscCancel", 0, "Drop Chat Esc Cancel", "", "", false},
     {"JoinerDropChatCancel", 1, "Drop Chat Cancel", "", "", false},
     {"HostDropChatOk", 0, "Drop Chat OK", "", "", true},
-    {"HostChatDropCancel", 0, "Chat Drop Cancel", "", "", false},
+    {"HostChatEscDropOptionsEscEsc", 0, "Chat Esc Drop Options Esc Esc", "", "", false},
     {"HostDropOptionsCancel", 0, "Drop Options Cancel", "", "", false},
     {"HostDropEsc", 0, "Drop Esc", "", "", false},
-    {"WatcherChatEscWhileHostDrops", 0, "Drop", "C Esc", "Cancel", false},
+    {"WatcherChatEscWhileHostDropsThenEsc", 0, "Drop", "C Esc", "Esc", false},
     {"WatcherEscWhileJoinerDropsAndChats", 1, "Drop Chat", "Esc", "OK", true},
 };
 
