@@ -63,6 +63,7 @@ constexpr u16 kPlanViewOption = 3;
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct GameMenuState {
   bool planViewUnderMenu = false;
+  bool planViewEnabledUnderMenu = false;
 };
 GameMenuState gGameMenu;
 constexpr WindowID kMenu = 239;
@@ -318,14 +319,26 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     if (WinWindowIDExists(kMenu)) WinSendMessageToWindowID(kMenu, kWmDestroy, 0, 0);
     GamSetGameMenuOpen(0);
     // The plan view comes back where the menu stood over it.
-    if (gGameMenu.planViewUnderMenu && OptGetOption(kPlanViewOption) == 1) SendTo(kPlanView, kWmShow);
+    if (gGameMenu.planViewUnderMenu && OptGetOption(kPlanViewOption) == 1) {
+      SendTo(kPlanView, kWmShow);
+      if (gGameMenu.planViewEnabledUnderMenu) SendTo(kPlanView, kWmEnable);
+    }
     gGameMenu.planViewUnderMenu = false;
+    gGameMenu.planViewEnabledUnderMenu = false;
     // The network held while the menu stood open goes on.
     GclReleaseMenuHold();
   } else {
     // The menu's upper rows reach into the plan view, which would draw over them.
     gGameMenu.planViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
-    if (gGameMenu.planViewUnderMenu) SendTo(kPlanView, kWmHide);
+    // Disabled too while the menu stands: a hidden window still takes the pointer when it is
+    // enabled (as the drop panel leaves it), and the plan view took the clicks meant for the
+    // upper rows (the chat's among them), opening the view of its target instead.
+    gGameMenu.planViewEnabledUnderMenu =
+        gGameMenu.planViewUnderMenu && WinTestWindowStyle(WinGetWinHandleFromWindowID(kPlanView), kWsEnabled) != 0;
+    if (gGameMenu.planViewUnderMenu) {
+      SendTo(kPlanView, kWmHide);
+      SendTo(kPlanView, kWmDisable);
+    }
     const WinHandle screen = WinWindowIDExists(kScrPlay) ? WinGetWinHandleFromWindowID(kScrPlay)
                                                          : WinGetParent(hwnd);
     const u32 mask = GamGetGameMenuMask();

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -92,8 +94,10 @@ ToTheTee LobbyToTee(NetRun& run) {
 
 // The players' steps, each one word: the menu's drop row ("Drop") or chat row ("Chat"), each
 // opened by the Options button; the Options button alone ("Options"); the drop panel's "Cancel"
-// and "OK"; the keys "Esc" and "C". Each step is followed by a screenshot NAME-N.bmp once the
-// program has carried it out.
+// and "OK"; the keys "Esc", "Return" and "C". The chat opened begins its line, and the pointer
+// stays in the line's box until Return sends it (the panel stays) or Esc closes the chat, as on
+// every screen where a line is typed: the drop panel is pressed after one of them. Each step is
+// followed by a screenshot NAME-N.bmp once the program has carried it out.
 std::string Steps(const std::string& steps, const std::string& name) {
   std::istringstream in(steps);
   std::string script, step;
@@ -106,6 +110,8 @@ std::string Steps(const std::string& steps, const std::string& name) {
       script += std::string("click ") + (step == "OK" ? kDropOk : kDropCancel) + "\n";
     } else if (step == "Esc") {
       script += "key Escape\n";
+    } else if (step == "Return") {
+      script += "key Return\n";
     } else if (step == "C") {
       script += "key c\n";
     } else {
@@ -120,6 +126,17 @@ std::string Steps(const std::string& steps, const std::string& name) {
 struct DumpOnFailure {
   NetRun& run;
   ~DumpOnFailure() {
+    // With TEEMARK_NET_ROAD_SHOTS=DIR every screenshot of both programs is kept there for a
+    // person to look at (each name taken by the program that wrote it).
+    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
+      for (size_t i : {0u, 1u}) {
+        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
+          if (entry.path().extension() != ".bmp") continue;
+          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                                     std::filesystem::copy_options::overwrite_existing);
+        }
+      }
+    }
     if (!::testing::Test::HasFailure()) return;
     for (size_t i : {0u, 1u}) {
       std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
@@ -135,6 +152,7 @@ struct Order {
   const char* watchSteps; // the watching machine's, once the owner's drop panel shows
   const char* lastSteps;  // the owner's again, once the watcher's steps are done
   bool dropped;           // the drop is confirmed (else it is cancelled)
+  bool everyRun = false;  // in every test run; the others with TEEMARK_NET_ROAD=1 (tools/netroad.sh)
 };
 void PrintTo(const Order& order, std::ostream* out) { *out << order.name; }
 
@@ -203,6 +221,18 @@ void PlayOrder(const Order& order) {
     ASSERT_NE(play, std::string::npos) << order.name;
     EXPECT_EQ(out->find(" 1107\n", play), std::string::npos) << order.name << ": a machine left the game";
   }
+  // Each of the owner's menu rows took its click (every entry tells the lesson module first,
+  // "lesson: button ID"): the drop's row 346 and the chat's 348 once a step each, the chat's
+  // row not taken by the plan view beneath the menu.
+  const auto steps = [](const std::string& all, const std::string& one) {
+    std::istringstream in(all);
+    size_t n = 0;
+    for (std::string step; in >> step;) n += step == one ? 1 : 0;
+    return n;
+  };
+  const std::string& ownOut = owner == 0 ? ho : jo;
+  EXPECT_EQ(Lines(ownOut, "lesson: button 346").size(), steps(order.ownSteps, "Drop")) << order.name;
+  EXPECT_EQ(Lines(ownOut, "lesson: button 348").size(), steps(order.ownSteps, "Chat")) << order.name;
   // The drop made or not, alike on both machines.
   const std::vector<std::string> hostDrops = Lines(ho, "drop: confirmed "), joinerDrops = Lines(jo, "drop: confirmed ");
   EXPECT_EQ(hostDrops.size(), order.dropped ? 1u : 0u) << order.name;
@@ -226,25 +256,31 @@ void PlayOrder(const Order& order) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << order.name << " " << i;
 }
 
-// The orders. The first is the one players met: Drop, then the menu's Chat, then the panel's
-// Cancel froze the owner's program at its next address; with Esc before Cancel the game ended.
+// The orders. The first is the one players met, and runs in every test run (1-4 minutes): Drop,
+// then the menu's Chat (whose click the plan view under the menu took: the menu stayed open,
+// holding the network), then the panel's Cancel froze the owner's program at its next address;
+// with Esc before Cancel the game ended. The others take as long each and run with
+// TEEMARK_NET_ROAD=1 (tools/netroad.sh 5 build-test '*NetDrop*' runs them five times in a row).
 class NetDrop : public ::testing::TestWithParam<Order> {};
 
 TEST_P(NetDrop, TwoProgramsGoOnFromTheSameAddress) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  if (!GetParam().everyRun && std::getenv("TEEMARK_NET_ROAD") == nullptr) {
+    GTEST_SKIP() << "a long road: TEEMARK_NET_ROAD=1 runs it";
+  }
   PlayOrder(GetParam());
 }
 
 const Order kOrders[] = {
-    {"HostDropChatCancel", 0, "Drop Chat Cancel", "", "", false},
+    {"HostDropChatCancel", 0, "Drop Chat Return Cancel", "", "", false, true},
     {"HostDropChatEscCancel", 0, "Drop Chat Esc Cancel", "", "", false},
-    {"JoinerDropChatCancel", 1, "Drop Chat Cancel", "", "", false},
-    {"HostDropChatOk", 0, "Drop Chat OK", "", "", true},
-    {"HostChatDropCancel", 0, "Chat Drop Cancel", "", "", false},
+    {"JoinerDropChatCancel", 1, "Drop Chat Return Cancel", "", "", false},
+    {"HostDropChatOk", 0, "Drop Chat Return OK", "", "", true},
+    {"HostChatEscDropOptionsEscEsc", 0, "Chat Esc Drop Options Esc Esc", "", "", false},
     {"HostDropOptionsCancel", 0, "Drop Options Cancel", "", "", false},
     {"HostDropEsc", 0, "Drop Esc", "", "", false},
-    {"WatcherChatEscWhileHostDrops", 0, "Drop", "C Esc", "Cancel", false},
-    {"WatcherEscWhileJoinerDropsAndChats", 1, "Drop Chat", "Esc", "OK", true},
+    {"WatcherChatEscWhileHostDropsThenEsc", 0, "Drop", "C Esc", "Esc", false},
+    {"WatcherEscWhileJoinerDropsAndChats", 1, "Drop Chat", "Esc", "Return OK", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Orders, NetDrop, ::testing::ValuesIn(kOrders),
