@@ -607,9 +607,16 @@ u8 LesRhythmClass() {
   if (gLessonFeedback.count <= 2) return 0;
   u16 i = 0;
   while (i < gLessonFeedback.count && gLessonFeedback.samples[i] >= 0) ++i;
+  // A still sample has no sign: the hand resting for a sample (at the top, or a slow slide read
+  // between two of the mouse's reports) is no change of direction. Counted as one, a smooth slow
+  // back swing read as jerky, and the pupil was told to keep an even rhythm.
   u16 changes = 0;
+  bool negative = true;
   for (u16 k = static_cast<u16>(i + 1); k < gLessonFeedback.count; ++k) {
-    if ((gLessonFeedback.samples[k] < 0) != (gLessonFeedback.samples[k - 1] < 0)) ++changes;
+    const i16 sample = gLessonFeedback.samples[k];
+    if (sample == 0) continue;
+    if ((sample < 0) != negative) ++changes;
+    negative = sample < 0;
   }
   if (changes >= 5) return 3;
   if (changes >= 2) return 2;

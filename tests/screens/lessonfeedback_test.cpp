@@ -434,7 +434,8 @@ TEST_F(LessonFeedback, ACleanSwingTheLevelFindsNothingInIsPraised) {
 // ---- rhythm -----------------------------------------------------------------------------------------
 
 // From the first negative sample on, the changes of sign: 5 or more class 3, 2 or more class 2,
-// else 1 when the down-swing position is below 200, else 0. Two samples or fewer: 0.
+// else 1 when the down-swing position is below 200, else 0. Two samples or fewer: 0. A sample
+// of 0 has no sign and changes nothing.
 TEST_F(LessonFeedback, RhythmClasses) {
   struct Case {
     std::vector<i16> samples;
@@ -448,6 +449,10 @@ TEST_F(LessonFeedback, RhythmClasses) {
       {{3, 3, -1, 1, -1, 1, -1, 1}, -0.9f, 3},
       {{-1, 1, -1, 1, -1}, 0.0f, 2},     // four changes
       {{-1, -1}, -0.9f, 0},              // too few samples
+      // A still sample (0) has no sign: a slow back swing read between the mouse's reports,
+      // the pause at the top, then through is one change; reversals with stills between count.
+      {{-3, -4, 0, -4, 0, -2, 0, 0, 5, 6, 0, 0}, -0.5f, 0},
+      {{-3, 0, 4, 0, -3, 0, 4}, -0.5f, 2},
   };
   for (const Case& c : cases) {
     Fresh();
