@@ -434,7 +434,10 @@ i16 ChtChatWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 i16 ChtChatIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmPaint:
-      if (gChat.newLine == 0 || Has(kChtPanel, kWsMarked)) return 0;
+      // Drawn at an address too, where the panel stands marked (stepped aside) from the address
+      // to the swing's end: the player who watches the other's address is the one a line most
+      // often comes to.
+      if (gChat.newLine == 0) return 0;
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmShow:
       return gChat.newLine != 0 ? WinBitmapWindowProc(hwnd, msg, wParam, lParam) : 0;

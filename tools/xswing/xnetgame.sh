@@ -482,7 +482,7 @@ chat_first_game() {
   [ -n "$player" ] || { fail "no machine has the first address"; return 1; }
   local opened heard signs
   on "$watcher"; still 3; shot chat-watcher-before
-  heard=$(seen_count "$watcher" "NETCHAT [0-9]* 75 [^:]*: $chat_line")
+  heard=$(seen_count "$watcher" "NETCHAT [0-9]* 75 ")
   signs=$(seen_count "$watcher" "NETLOG [0-9]* 4033 8 1")
   on "$player"; still 3; shot chat-address
   opened=$(seen_count "$player" "NETLOG [0-9]* 4000 96 1")
@@ -492,8 +492,15 @@ chat_first_game() {
   typed "$chat_line"; shot chat-typed
   key Return; shot chat-sent
   on "$watcher"
-  if cue "NETCHAT [0-9]* 75 [^:]*: $chat_line" $((heard + 1)) "$wait_most"; then
-    echo "chat: \"$chat_line\" typed on $player arrived on $watcher" | tee -a "$out/replay.txt"
+  if cue "NETCHAT [0-9]* 75 " $((heard + 1)) "$wait_most"; then
+    # (A line that comes with a letter missing is the typing's, a key lost on its way in.)
+    local came
+    came=$(grep -a "NETCHAT [0-9]* 75 " "$log" | sed -n "$((heard + 1))p" | sed 's/^NETCHAT [0-9]* 75 [^:]*: //')
+    if [ "$came" = "$chat_line" ]; then
+      echo "chat: \"$chat_line\" typed on $player arrived on $watcher" | tee -a "$out/replay.txt"
+    else
+      fail "the line typed on $player arrived on $watcher as \"$came\", not \"$chat_line\" (keys lost on the way in)"
+    fi
   else
     fail "the line typed on $player never arrived on $watcher"
   fi
