@@ -77,7 +77,8 @@ std::string MakePlayerAndTakeOne(const std::string& name) {
 // picture); the joiner hears the line whole, in the colour of another machine's line (75), after
 // the room's hello (its own, 25), and the host its own copy in 25; the joiner's chat icon
 // (CHATICON.TGA at 400, 450) shows while its panel is closed, and C there opens the panel (at
-// 270, 50) and takes the icon away; both then play their tee shots alike.
+// 270, 50) and takes the icon away; on the host, C closes the panel and the in-game menu's Chat
+// opens it again; both then play their tee shots alike.
 // (Before the chat window kept its own hidden style, player select hidden and shown with its
 // children around player creation left the chat window shown over a closed panel: C only ever
 // closed, no panel opened and the line typed after it was lost.)
@@ -92,6 +93,9 @@ TEST(NetChat, TwoProgramsChatInTheirFirstGameAfterMakingTheirPlayers) {
   run.AddCue({false, 1, "play: turn there hole 1 ", 1, run.ProgramFile(0, "hostturnseen")});
   run.AddCue({false, 1, "play: turn there hole 1 ", 1, run.ProgramFile(1, "watching")});
   run.AddCue({false, 0, " 4000 96 1\n", 1, run.ProgramFile(0, "hostopen")});
+  run.AddCue({false, 0, " 4000 40 0\n", 1, run.ProgramFile(0, "hostclosed")});
+  run.AddCue({false, 0, " 4000 96 1\n", 2, run.ProgramFile(0, "hostmenuopen")});
+  run.AddCue({false, 0, " 4000 40 0\n", 2, run.ProgramFile(0, "hostmenuclosed")});
   run.AddCue({false, 1, "NETCHAT ", 2, run.ProgramFile(0, "heard")});  // the room's hello, then the line
   run.AddCue({false, 1, "NETCHAT ", 2, run.ProgramFile(1, "heard")});
   run.AddCue({false, 1, " 4033 8 1\n", 1, run.ProgramFile(1, "sign")});
@@ -129,7 +133,13 @@ TEST(NetChat, TwoProgramsChatInTheirFirstGameAfterMakingTheirPlayers) {
   // The host at its first address: C, the line, Return; its tee shot once the joiner has looked.
   host += "until hostturn 180000\nuntil hostturnseen 180000\nsettle 3000\nmoveto 600 250\nsettle 3000\n"
           "shot hostaddress.bmp\nkey c\nuntil hostopen 30000\nsettle 3000\nshot hostopen.bmp\ntext " + kLine +
-          "\nkey Return\nuntil heard 60000\nuntil joinerclosed 120000\nsettle 3000\nplan\nuntil hostresult 120000\n"
+          "\nkey Return\nuntil heard 60000\nuntil joinerclosed 120000\nsettle 3000\n"
+          // C closes the panel (Return gave the keys back to the screen); the in-game menu's Chat
+          // (the Options button, then its row at 79, 316 on a tee: quit, options, plan view,
+          // photographs, preview, chat, 23 pixels apart from 431 up) opens it again; Esc closes it.
+          "key c\nuntil hostclosed 30000\nsettle 3000\nclick 40 462\nsettle 3000\nshot hostmenu.bmp\nclick 79 316\n"
+          "until hostmenuopen 30000\nsettle 3000\nshot hostmenuopen.bmp\nkey Escape\nuntil hostmenuclosed 30000\nsettle 3000\n"
+          "plan\nuntil hostresult 120000\n"
           "settle 3000\nclick 272 332\nuntil joinerboth 180000\nsettle 3000\nquit\n";
   // The joiner watching: the line and its sign, C, Esc; then its own tee shot.
   joiner += "until watching 180000\nsettle 3000\nmoveto 600 250\nsettle 3000\nshot joineraddress.bmp\n"
@@ -174,6 +184,10 @@ TEST(NetChat, TwoProgramsChatInTheirFirstGameAfterMakingTheirPlayers) {
   const shots::Screenshot hostOpen = run.program(0).run->Shot("hostopen.bmp");
   ASSERT_TRUE(hostAddress.Valid() && hostOpen.Valid());
   EXPECT_GT(shots::Differ(hostAddress, hostOpen, 270, 50, 520, 170), 5000);
+  // The menu's Chat opens the same panel there.
+  const shots::Screenshot hostMenuOpen = run.program(0).run->Shot("hostmenuopen.bmp");
+  ASSERT_TRUE(hostMenuOpen.Valid());
+  EXPECT_GT(shots::Differ(hostAddress, hostMenuOpen, 270, 50, 520, 170), 5000);
   // The joiner's sign: the icon at 400, 450 (24 x 20) shows with the line, the sky of the
   // panel's place as it was (the panel closed; the rows above the waving flag at 300, 160); C
   // opens the panel and the icon goes.

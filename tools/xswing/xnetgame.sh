@@ -476,6 +476,10 @@ seen_count() { grep -ac -- "$2" "${logs[$1]}" || true; }  # seen_count W TEXT
 # closed; "... 4033 8 1" the sign that a line came while the panel was closed, "... 4033 40 0"
 # the sign gone; "NETCHAT <ms> <colour> <name>: <text>" a line shown (75 another machine's).
 chat_line="Chip close, chaps: catch"
+# The in-game menu's places (its rows built from the bottom, 23 pixels apart: quit 432, options,
+# plan view, photograph, play again, drop 317, the hole preview, the chat 271) and the drop
+# panel's OK (372, 389) and Cancel (372, 415).
+options_xy="40 462"; drop_row="79 317"; chat_row="79 271"; drop_ok="372 389"; drop_cancel="372 415"
 chat_first_game() {
   hole=$first; s=1
   whose_turn
@@ -519,14 +523,17 @@ chat_first_game() {
   still 3; shot chat-watcher-open
   key shift+c; shot chat-watcher-typed-capital
   key Escape; shot chat-watcher-closed
-  # The turn owner closes his panel with C (Return gave the keys back to the play screen).
+  # The turn owner closes his panel with C (Return gave the keys back to the play screen); the
+  # in-game menu's Chat (its row at 79, 316 on a tee, where neither play again nor drop is
+  # offered) opens it again, and Esc closes it.
   on "$player"; key c; shot chat-closed
+  opened=$(seen_count "$player" "NETLOG [0-9]* 4000 96 1")
+  click $options_xy; shot chat-menu
+  click 79 316; shot chat-menu-chat
+  cue "NETLOG [0-9]* 4000 96 1" $((opened + 1)) "$wait_most" || fail "the in-game menu's Chat opened no chat panel on $player"
+  key Escape; shot chat-menu-chat-closed
 }
 
-# The in-game menu's places (its rows built from the bottom, 23 pixels apart: quit 432, options,
-# plan view, photograph, play again, drop 317, the hole preview, the chat 271) and the drop
-# panel's OK (372, 389) and Cancel (372, 415).
-options_xy="40 462"; drop_row="79 317"; chat_row="79 271"; drop_ok="372 389"; drop_cancel="372 415"
 # One address's orders on the turn owner's machine (a word each: drop, chat, watcher-c, esc,
 # cancel, ok), then the address's shot: both programs must go on (the result within the wait on
 # both, the same result), and both must come to the same next address.
