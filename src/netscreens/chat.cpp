@@ -344,7 +344,10 @@ void ChtOpenChatPanel() {
   WinSendMessage(panel, kWmShow, 0, 0);
   WinSendMessage(panel, kWmEnable, 0, 0);
   WinSendMessage(panel, kWmSelect, 0, 0);
-  if (gChat.newLine != 0) NscSend(kChtIcon, kWmHide);
+  if (gChat.newLine != 0) {
+    NscSend(kChtIcon, kWmHide);
+    NscLogEvent(kChtIcon, kWmHide, 0);
+  }
   gChat.newLine = 0;
   ShowMemberLines();
   ChtUpdateChatSlider(1);
@@ -352,6 +355,7 @@ void ChtOpenChatPanel() {
   SetTurnIndicators();
   NscSend(kChtWindow, kWmCommand, kCmdComposeFace, 1);
   WinRepaintAll();
+  NscLogEvent(kChtPanel, kWmShow, 1);
 }
 
 // ---- the window procedures --------------------------------------------------------------------------
@@ -407,6 +411,10 @@ i16 ChtChatPanelProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
 }
 
 i16 ChtChatWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  // Its hidden style is whether the chat is open, and only the chat opens and closes it: a
+  // screen shown or hidden with all its children (wParam 1, as player select is around player
+  // creation) would leave it shown over a closed panel, and C would then only ever close.
+  if ((msg == kWmShow || msg == kWmHide) && wParam == 1) return 1;
   if (msg == kWmPaint) {
     NscSend(kChtPanel, kWmCommand, kCmdPaintPanel, 0);
     return 1;
@@ -426,7 +434,10 @@ i16 ChtChatWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
 i16 ChtChatIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmPaint:
-      if (gChat.newLine == 0 || Has(kChtPanel, kWsMarked)) return 0;
+      // Drawn at an address too, where the panel stands marked (stepped aside) from the address
+      // to the swing's end: the player who watches the other's address is the one a line most
+      // often comes to.
+      if (gChat.newLine == 0) return 0;
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmShow:
       return gChat.newLine != 0 ? WinBitmapWindowProc(hwnd, msg, wParam, lParam) : 0;
@@ -435,6 +446,7 @@ i16 ChtChatIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
         gChat.newLine = 1;
         WinBitmapWindowProc(hwnd, kWmShow, 0, 0);
         WinRepaintWindow(hwnd);
+        NscLogEvent(kChtIcon, kRequestChat, 1);
       }
       return 0;
     default:
@@ -912,6 +924,7 @@ i16 ChtCloseChatPanel() {
   GiveFocusBack();
   if (gChat.cursorWasShown == 0) ScrHideCursor();
   WinRepaintAll();
+  NscLogEvent(kChtPanel, kWmHide, 0);
   return 0;
 }
 

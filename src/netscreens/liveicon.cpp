@@ -104,6 +104,10 @@ i16 NscLiveIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       gLiveIcon.y = static_cast<u16>(lParam >> 16);
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmHide:
+      // A screen hidden with all its children (wParam 1, as player select is around player
+      // creation) leaves its lamp alone: the lamp takes no show, and would stay hidden for the
+      // rest of the session.
+      if (wParam == 1) return 1;
       WinRemoveDelayedMessages(hwnd, kWmCommand);
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmShow:

@@ -459,6 +459,35 @@ TEST_F(ChatPanel, ToggledMembersChosenAndTheIconOfALineWhileClosed) {
   EXPECT_EQ(ChtIsChatVisible(), 0);
 }
 
+// A screen hidden and shown again with all its children (wParam 1: player select is, around
+// player creation, while the chat windows stand on it) neither opens nor closes the chat: the
+// chat window's own hidden style is what says whether it is open, so after it a closed chat is
+// still closed and C opens it, and an open one is still open and C closes it.
+TEST_F(ChatPanel, AScreenHiddenAndShownWithItsChildrenLeavesTheChatAsItWas) {
+  Member(kAnn, "ann");
+  ASSERT_EQ(ChtCreateChatWindows(kCourseSelect), 0);
+  ChtStartGameChat();
+  const auto hideAndShowWithChildren = [this] {
+    WinSendMessage(screen_, kWmHide, 1, 0);
+    WinSendMessage(screen_, kWmShow, 1, 0);
+  };
+  hideAndShowWithChildren();
+  EXPECT_EQ(ChtIsChatVisible(), 0);
+  EXPECT_EQ(ChtToggleChat(screen_), 1);
+  EXPECT_EQ(ChtIsChatVisible(), 1);
+  EXPECT_NE(WinTestWindowStyleFromWindowID(kChtPanel, kWsSelected), 0);
+  hideAndShowWithChildren();
+  EXPECT_EQ(ChtIsChatVisible(), 1);
+  EXPECT_EQ(ChtToggleChat(screen_), 1);
+  EXPECT_EQ(ChtIsChatVisible(), 0);
+  EXPECT_EQ(WinTestWindowStyleFromWindowID(kChtPanel, kWsSelected), 0);
+  // The chat windows made on the next screen keep the closed state.
+  hideAndShowWithChildren();
+  Screen(kLobby);
+  ASSERT_EQ(ChtCreateChatWindows(kLobby), 0);
+  EXPECT_EQ(ChtIsChatVisible(), 0);
+}
+
 TEST_F(ChatPanel, TheOpenPanelStepsAsideForASwingAndComesBack) {
   Member(kAnn, "ann");
   ASSERT_EQ(ChtCreateChatWindows(kCourseSelect), 0);

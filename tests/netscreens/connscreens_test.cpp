@@ -406,6 +406,32 @@ TEST_F(ConnScreens, TheLiveIndicatorAnimatesTenFramesASecondUntilItsDeadline) {
   EXPECT_EQ(NscLiveDeadlinePassed(), 1);
 }
 
+// The lamp takes no show but the start's, so a screen hidden with all its children (wParam 1, as
+// player select is around player creation) must leave it as it is: shown again with them, the
+// lamp is still lit there, and it goes on animating.
+TEST_F(ConnScreens, TheLiveIndicatorStaysLitWhenItsScreenIsHiddenAndShownWithItsChildren) {
+  WinHandle a = 0;
+  ASSERT_EQ(WinCreateWindow(&a, 700, 1, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 40), 0);
+  ASSERT_EQ(NscCreateLiveIcon(700), 0);
+  const WinHandle icon = Handle(kLiveIconId);
+  NscStartLiveIndicator();
+  ASSERT_EQ(WinIsWindowVisible(icon), 1);
+  WinSendMessage(a, kWmHide, 1, 0);
+  WinSendMessage(a, kWmShow, 1, 0);
+  EXPECT_EQ(WinIsWindowVisible(icon), 1);
+  u16 before = 0, after = 0;
+  WinGetWindowAnimFrame(icon, &before, 0);
+  At(1000);
+  Deliver();
+  At(1200);
+  Deliver();
+  WinGetWindowAnimFrame(icon, &after, 0);
+  EXPECT_NE(before, after);
+  // Its own hide (wParam 0) still hides it.
+  WinSendMessage(icon, kWmHide, 0, 0);
+  EXPECT_EQ(WinIsWindowVisible(icon), 0);
+}
+
 }  // namespace
 
 #include "netscreens/addrlist.h"

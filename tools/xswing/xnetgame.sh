@@ -27,11 +27,20 @@
 # watching machine); `leave` (the host tees off, then the joiner's program is ended; the host's
 # screens are taken every 2 s until it is back at a screen of the network, and a new joiner then
 # connects and reaches his lobby; the host makes a new game, the newcomer joins it, and both go
-# to hole 1's tee, where each plays a stroke).
+# to hole 1's tee, where each plays a stroke); `chat` (the chat in the game the two programs
+# started first: at the first address the turn owner presses C, types a line and Enter; the line
+# must reach the other machine, whose closed panel shows the chat icon for it; there C opens the
+# panel with the line and the icon goes; Shift+C closes it); `freeze` (at the turn owner's second
+# and later addresses, the in-game menu's Drop, its Chat and the drop panel's Cancel, then the
+# other orders: Esc before Cancel, OK instead of Cancel, the watching machine's C while the drop
+# panel shows; after each, both programs must go on, the address's shot played and its result
+# alike on both, and both at the same next address); `chat-freeze` (both, the chat first). Each
+# check that fails says so on a line starting "FAILED:" (in OUT/replay.txt too), and the run
+# ends with status 1; a program that hangs is found within bounded waits (--wait S, 60 s).
 #
 # Usage: tools/xswing/xnetgame.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
 #                                 [--addresses "127.0.66.1 127.0.66.2"] [--shots N] [--mode M]
-#                                 [--port P]
+#                                 [--port P] [--wait S]
 # (N: the most strokes a hole may take on both machines together before the run gives up, 30.
 # P: the games' listen port, written into the start folder's GOLFLNK.INI; by default the first
 # port from 29150 that nobody holds on any address, TCP or UDP: a game played on the machine
@@ -47,6 +56,7 @@ addresses="127.0.66.1 127.0.66.2"
 shots=30
 mode=hole
 port=""
+wait_most=60
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
@@ -56,10 +66,11 @@ while [ $# -gt 0 ]; do
     --shots) shots="$2"; shift 2 ;;
     --mode) mode="$2"; shift 2 ;;
     --port) port="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave] [--port P]" >&2; exit 2 ;;
+    --wait) wait_most="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave|chat|freeze|chat-freeze] [--port P] [--wait S]" >&2; exit 2 ;;
   esac
 done
-case "$mode" in hole | round | quit | quit-other | leave) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
+case "$mode" in hole | round | quit | quit-other | leave | chat | freeze | chat-freeze) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
 for tool in Xvfb xdotool xwd import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool x11-apps imagemagick)" >&2; exit 1; }
 done
@@ -456,7 +467,179 @@ card_quit_x=165; card_quit_y=462
 yes_x=266; yes_y=237
 s=0
 
+# ---- the chat and the in-game menu's orders (modes chat, freeze, chat-freeze) -----------------------
+# Every wait here is bounded (--wait, 60 s): a program that waits for ever is told, not waited for.
+failed=0
+fail() { echo "FAILED: $*" | tee -a "$out/replay.txt" >&2; failed=1; }
+seen_count() { grep -ac -- "$2" "${logs[$1]}" || true; }  # seen_count W TEXT
+# The test build's lines for the chat: "NETLOG <ms> 4000 96 1" the panel opened, "... 4000 40 0"
+# closed; "... 4033 8 1" the sign that a line came while the panel was closed, "... 4033 40 0"
+# the sign gone; "NETCHAT <ms> <colour> <name>: <text>" a line shown (75 another machine's).
+chat_line="Chip close, chaps: catch"
+# The in-game menu's places (its rows built from the bottom, 23 pixels apart: quit 432, options,
+# plan view, photograph, play again, drop 317, the hole preview, the chat 271) and the drop
+# panel's OK (372, 389) and Cancel (372, 415).
+options_xy="40 462"; drop_row="79 317"; chat_row="79 271"; drop_ok="372 389"; drop_cancel="372 415"
+chat_first_game() {
+  hole=$first; s=1
+  whose_turn
+  [ -n "$player" ] || { fail "no machine has the first address"; return 1; }
+  local opened heard signs
+  on "$watcher"; still 3; shot chat-watcher-before
+  heard=$(seen_count "$watcher" "NETCHAT [0-9]* 75 ")
+  signs=$(seen_count "$watcher" "NETLOG [0-9]* 4033 8 1")
+  on "$player"; still 3; shot chat-address
+  opened=$(seen_count "$player" "NETLOG [0-9]* 4000 96 1")
+  to 600 250
+  key c; shot chat-open
+  cue "NETLOG [0-9]* 4000 96 1" $((opened + 1)) "$wait_most" || fail "C at the first address opened no chat panel on $player"
+  typed "$chat_line"; shot chat-typed
+  key Return; shot chat-sent
+  on "$watcher"
+  if cue "NETCHAT [0-9]* 75 " $((heard + 1)) "$wait_most"; then
+    # (A line that comes with a letter missing is the typing's, a key lost on its way in.)
+    local came
+    came=$(grep -a "NETCHAT [0-9]* 75 " "$log" | sed -n "$((heard + 1))p" | sed 's/^NETCHAT [0-9]* 75 [^:]*: //')
+    if [ "$came" = "$chat_line" ]; then
+      echo "chat: \"$chat_line\" typed on $player arrived on $watcher" | tee -a "$out/replay.txt"
+    else
+      fail "the line typed on $player arrived on $watcher as \"$came\", not \"$chat_line\" (keys lost on the way in)"
+    fi
+  else
+    fail "the line typed on $player never arrived on $watcher"
+  fi
+  cue "NETLOG [0-9]* 4033 8 1" $((signs + 1)) "$wait_most" || fail "no sign on $watcher of the line that came while its panel was closed"
+  still 3; shot chat-watcher-heard
+  on "$player"; still 3; shot chat-own-line
+  # The watcher opens the panel (the sign goes, the line is there), and Shift+C (a capital, typed
+  # into the panel's entry, which has the keys while it is open) is thrown away with Esc, which
+  # closes the panel.
+  on "$watcher"
+  opened=$(seen_count "$watcher" "NETLOG [0-9]* 4000 96 1")
+  to 600 250
+  key c
+  cue "NETLOG [0-9]* 4000 96 1" $((opened + 1)) "$wait_most" || fail "C on the watching machine $watcher opened no chat panel"
+  cue "NETLOG [0-9]* 4033 40 0" 1 "$wait_most" || fail "the sign on $watcher stayed with its panel open"
+  still 3; shot chat-watcher-open
+  key shift+c; shot chat-watcher-typed-capital
+  key Escape; shot chat-watcher-closed
+  # The turn owner closes his panel with C (Return gave the keys back to the play screen); the
+  # in-game menu's Chat (its row at 79, 316 on a tee, where neither play again nor drop is
+  # offered) opens it again, and Esc closes it.
+  on "$player"; key c; shot chat-closed
+  opened=$(seen_count "$player" "NETLOG [0-9]* 4000 96 1")
+  click $options_xy; shot chat-menu
+  click 79 316; shot chat-menu-chat
+  cue "NETLOG [0-9]* 4000 96 1" $((opened + 1)) "$wait_most" || fail "the in-game menu's Chat opened no chat panel on $player"
+  key Escape; shot chat-menu-chat-closed
+}
+
+# One address's orders on the turn owner's machine (a word each: drop, chat, watcher-c, esc,
+# cancel, ok), then the address's shot: both programs must go on (the result within the wait on
+# both, the same result), and both must come to the same next address.
+freeze_orders() {
+  local name=$1 order rp rw tp tw dp dw result
+  shift
+  whose_turn
+  if carded || [ -z "$player" ]; then return 2; fi
+  rp=$(seen_count "$player" "play: result"); rw=$(seen_count "$watcher" "play: result")
+  dp=$(seen_count "$player" "drop: confirmed"); dw=$(seen_count "$watcher" "drop: confirmed")
+  on "$watcher"; still 3; shot "$name-watcher-address"
+  on "$player"; still 3; shot "$name-address"
+  for order in "$@"; do
+    case "$order" in
+      drop) on "$player"; click $options_xy; shot "$name-menu"; click $drop_row; shot "$name-drop-panel"
+            on "$watcher"; still 3; shot "$name-watcher-drop-panel" ;;
+      chat) on "$player"; click $options_xy; shot "$name-menu-again"; click $chat_row; shot "$name-chat" ;;
+      watcher-c) on "$watcher"; to 600 250; key c; shot "$name-watcher-chat" ;;
+      esc) on "$player"; key Escape; shot "$name-esc" ;;
+      cancel) on "$player"; click $drop_cancel 15; shot "$name-cancel" ;;
+      ok) on "$player"; click $drop_ok 15; shot "$name-ok" ;;
+    esac
+  done
+  on "$watcher"; still 3; shot "$name-watcher-after"
+  if [ "$*" != "${*%ok}" ]; then
+    for w in "$player" "$watcher"; do
+      on "$w"
+      local before=$([ "$w" = "$player" ] && echo "$dp" || echo "$dw")
+      cue "drop: confirmed" $((before + 1)) "$wait_most" || { fail "$name: the drop's OK not taken on $w"; return 1; }
+    done
+    on "$player"; still 5
+    [ "$(grep -a "drop: confirmed" "${logs[$player]}" | tail -1)" = "$(grep -a "drop: confirmed" "${logs[$watcher]}" | tail -1)" ] ||
+      fail "$name: the drop differs between the machines"
+  fi
+  # The address's shot, from where the orders left the ball.
+  tp=$(seen_count "$player" "play: turn"); tw=$(seen_count "$watcher" "play: turn")
+  on "$player"; still 3; shot "$name-before-swing"
+  click 312 457 5; xdo mousemove 512 384
+  lesson_swing 14
+  for w in "$player" "$watcher"; do
+    on "$w"
+    local before=$([ "$w" = "$player" ] && echo "$rp" || echo "$rw")
+    if ! cue "play: result" $((before + 1)) "$wait_most"; then
+      shot "$name-no-result"
+      fail "$name: $w showed no result of the shot within $wait_most s (a program waiting: see $out/trace-$w.txt)"
+      return 1
+    fi
+  done
+  result=$(grep -a "play: result" "${logs[$player]}" | tail -1)
+  [ "${result%% offered*}" = "$(grep -a "play: result" "${logs[$watcher]}" | tail -1 | sed 's/ offered.*//')" ] ||
+    fail "$name: the shot's result differs between the machines"
+  echo "$name: the shot played on both: $result" | tee -a "$out/replay.txt"
+  on "$player"; still 3; shot "$name-result"
+  case "$result" in
+    *offered*" 260"*) click 280 191 5 ;;
+    *offered*" 262"*) click 306 344 5 ;;
+    *offered*" 296"*) click 280 191 5; click 372 389 5 ;;
+    *) click 283 211 5 ;;
+  esac
+  # The next address (or the card) on both, and the same one.
+  for w in h j; do
+    on "$w"
+    local t=$([ "$w" = "$player" ] && echo "$tp" || echo "$tw") end=$((SECONDS + wait_most))
+    while [ "$SECONDS" -lt "$end" ]; do
+      [ "$(seen_count "$w" "play: turn")" -gt "$t" ] && break
+      grep -aqx "play: card hole $hole" "$log" && break
+      sleep 0.2
+    done
+  done
+  local next_h next_j
+  next_h=$(grep -a "play: turn" "${logs[h]}" | tail -1 | sed 's/.* hole /hole /')
+  next_j=$(grep -a "play: turn" "${logs[j]}" | tail -1 | sed 's/.* hole /hole /')
+  if [ "$next_h" = "$next_j" ]; then
+    echo "$name: both machines at the same address: $next_h" | tee -a "$out/replay.txt"
+  else
+    fail "$name: the machines' addresses differ (h: $next_h, j: $next_j)"
+  fi
+  for w in h j; do on "$w"; still 3; shot "$name-next"; done
+  s=$(seen_count "$player" "play: turn")
+}
+freeze_steps() {
+  hole=$first
+  # Both tee off: every address after holds a previous spot (the menu offers the drop).
+  for s in 1 2; do whose_turn; [ -n "$player" ] || { fail "no machine has address $s"; return 1; }; stroke; done
+  local k=0 r
+  s=3
+  for orders in "drop chat cancel" "drop chat esc cancel" "drop chat ok" "drop watcher-c cancel" "drop chat esc ok"; do
+    k=$((k + 1))
+    echo "orders $k: $orders" | tee -a "$out/replay.txt"
+    r=0
+    freeze_orders "orders$k" $orders || r=$?
+    [ "$r" = 2 ] && { echo "the hole ended before orders $k" | tee -a "$out/replay.txt"; break; }
+    [ "$r" = 0 ] || return 1
+  done
+}
+
 case "$mode" in
+chat | freeze | chat-freeze)
+  if [ "$mode" != freeze ]; then chat_first_game || true; fi
+  if [ "$mode" != chat ]; then freeze_steps || true; fi
+  for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && shot "$mode-end" || true; done
+  echo "screenshots and logs in $out"
+  if [ "$failed" != 0 ]; then echo "$0: $mode: see the FAILED lines above" >&2; exit 1; fi
+  echo "$mode: every check passed" | tee -a "$out/replay.txt"
+  exit 0
+  ;;
 quit | quit-other)
   # ---- a quit from the play screen: the options button, its Quit row (the menu's lowest, at
   # 79, 432), the question, Yes.
