@@ -68,8 +68,8 @@ constexpr u32 kMouseBufferRecords = 64;
 
 struct Keyboard {
   std::array<u8, in::kKeyCount> state{};
-  u32 lastHeld = 0;  // the code down at the last poll, 0 when none
   u8 lastKey = 0;
+  u16 lastShift = 0;  // a shift key was down when the last key was pressed
   u16 ready = 0;
   u16 capsLock = 0;
   u16 acquiredWord = 0;  // keyboard started
@@ -197,6 +197,8 @@ u32 InpReacquireKeyboard() {
 void InpPollKeyboard() {
   if (!in::HasFocus()) return;
   gKeys.state.fill(0);
+  // A press offered at one poll and not taken lapses at the next (a reader that only looks, as
+  // the music's fade, leaves it to nobody).
   gKeys.ready = 0;
   if (!in::Succeeded(in::GetKeyboardState(gKeys.state))) {
     gKeys.state.fill(0);
@@ -204,18 +206,12 @@ void InpPollKeyboard() {
     InpReacquireKeyboard();
     return;
   }
-  u32 code = 0;
-  for (u32 c = 0; c < in::kKeyCount; ++c) {
-    if (c == in::kDikLeftShift || c == in::kDikRightShift) continue;
-    if (gKeys.state[c] != 0) {
-      code = c;
-      break;
-    }
-  }
-  if (code == 0) {
-    gKeys.lastHeld = 0;
-    return;
-  }
+  // The presses come in the order they were made, each with its shift: on a loaded machine a
+  // pass may come after a whole word was typed, and the state it reads shows at most which keys
+  // are down now.
+  in::KeyPress press;
+  if (!in::TakeKeyPress(&press)) return;
+  u32 code = press.code;
   // The arrow keys count as the keypad's arrows, whose codes the character tables know.
   switch (code) {
     case in::kDikUp: code = in::kDikNumpad8; break;
@@ -225,9 +221,8 @@ void InpPollKeyboard() {
     default: break;
   }
   gKeys.state[code] = 0x80;
-  if (code == gKeys.lastHeld) return;  // still the same key: one press per hold
-  gKeys.lastHeld = code;
   gKeys.lastKey = static_cast<u8>(code);
+  gKeys.lastShift = press.shift ? 1 : 0;
   gKeys.ready = 1;
 }
 
@@ -261,7 +256,7 @@ u8 KeyCharFromScanCode(u8 code, bool shiftHeld, bool capsLock) {
 
 u8 KeyGetLastChar() {
   const u8 code = KeyWaitForKey();
-  return KeyCharFromScanCode(code, KeyIsShiftDown() != 0, gKeys.capsLock != 0);
+  return KeyCharFromScanCode(code, gKeys.lastShift != 0, gKeys.capsLock != 0);
 }
 
 u8 KeyReadLastChar() { return KeyGetLastChar(); }
@@ -269,10 +264,12 @@ u8 KeyReadLastChar() { return KeyGetLastChar(); }
 void KeyClearLastKey() {
   gKeys.ready = 0;
   gKeys.lastKey = 0;
+  gKeys.lastShift = 0;
 }
 
 void KeyClearAll() {
   KeyClearLastKey();
+  in::DropKeyPresses();
   gKeys.state.fill(0);
 }
 

@@ -1,9 +1,10 @@
 // The keyboard, the mouse swing's samples and the screen pointer.
 //
 // The keyboard gives one press at a time: each poll reads the 256-byte key state and takes the
-// lowest key down (shifts aside, arrows folded onto the keypad codes); a key held over several
-// polls is one press. `KeyGetLastChar` turns the press into a character through the scan-code
-// tables, with shift and caps lock. Keyboard start-up is `KeySetAcquired`, its shutdown
+// oldest press the device has queued (shifts aside, arrows folded onto the keypad codes), so that
+// every key typed between two polls comes, in its order; a key held over several polls is one
+// press. `KeyGetLastChar` turns the press into a character through the scan-code tables, with
+// the shift as it stood when the key went down and caps lock. Keyboard start-up is `KeySetAcquired`, its shutdown
 // `KeyClearAcquired`; `KeyIsAcquired` says whether it was started.
 //
 // The mouse serves two readers. The swing takes timed samples (`InpReadMouseBuffer`): each is

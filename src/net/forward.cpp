@@ -14,7 +14,11 @@
 #include "net/zamp.h"
 #include "platform/system.h"
 #include "scene/flag.h"
+#include "window/gadget.h"
+#include "window/listview.h"
 #include "window/screenids.h"
+#include "window/slider.h"
+#include "window/winclasses.h"
 #include "window/window.h"
 
 namespace {
@@ -69,22 +73,38 @@ bool InsideChat(WindowID wid) {
   return false;
 }
 
-// Windows of this machine alone, beside the chat's and the network's: the wind panel's readouts
-// after the panel, the game room, the chat icon, the card's save-round button, and the club
-// panel's lines (for the pointer's enter and leave).
-constexpr WindowID kWindReadoutLast = 211;
-constexpr WindowID kGameRoomScreen = 3600;
-constexpr WindowID kChatIcon = 4033;
-constexpr WindowID kCardSaveRoundButton = 408;
-constexpr WindowID kClubPanelFirstLine = 4311;
-constexpr WindowID kClubPanelLastLine = 4324;
+// The commands a player's own action on the shared screens sends on, where the action itself
+// stayed local (a button held within 250 ms of a forwarded one, the pointer's enter and leave
+// under the filter modes, a key, an entry of the in-game menu while the network is held): the
+// labelled control's box telling its control, the slider's arrows and bar stepping, paging and
+// ending a drag, a list's row chosen by key, a group's button chosen (the club panel's lines).
+// Every other command stays here and is refused from a peer: the window system's broadcast (a
+// message of the sender's choice to every child, destroy and quit among them), a picture's frame
+// and a face's composing (each machine's own timers and paints), and the screens' own commands
+// (28 and above: timers, animations, refreshes).
+constexpr std::array<u16, 12> kForwardedCommands = {
+    kCmdBoxPressed,     kCmdBoxClicked,     kCmdBoxRightClick, kCmdBoxRightUp,
+    kCmdBoxEntered,     kCmdBoxLeft,        kGadSliderStepDown, kGadSliderStepUp,
+    kGadSliderPageDown, kGadSliderPageUp,   kGadSliderDragEnd, kGadRadioSelect,
+};
+static_assert(u16{kGadSliderArrowDown} == u16{kCmdBoxPressed} &&
+                  u16{kGadListRefreshFrom} == u16{kGadSliderDragEnd} &&
+                  u16{kGadListSelectKey} == u16{kGadRadioSelect},
+              "the arrow's press, the list's refresh and its choice by key share these codes");
+
+bool ForwardedCommand(u16 code) {
+  for (u16 allowed : kForwardedCommands) {
+    if (code == allowed) return true;
+  }
+  return false;
+}
 
 // The rules that hold whatever the time: the network's and the chat's windows, hover, paint,
 // keys and the other messages that belong to this machine alone.
 bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
-  if ((wid >= kPsWindPanel && wid <= kWindReadoutLast) || (wid >= kFlgAreaWindow && wid <= kFlgLeftIndicator) ||
-      wid == kFlgRightIndicator || wid == kGameRoomScreen || wid == kNetEventWindow || wid == kNetRequestWindow ||
-      wid == kChtPanel || wid == kChtWindow || wid == kChatIcon || wid == kCardSaveRoundButton) {
+  if ((wid >= kPsWindPanel && wid <= kPsWindSpeed) || (wid >= kFlgAreaWindow && wid <= kFlgLeftIndicator) ||
+      wid == kFlgRightIndicator || wid == kGrmScreen || wid == kNetEventWindow || wid == kNetRequestWindow ||
+      wid == kChtPanel || wid == kChtWindow || wid == kChtIcon || wid == kScdSaveRoundButton) {
     return true;
   }
   if (wid == kPsOptionsButton && (msg == kWmLeftUp || msg == kWmRightUp)) return true;
@@ -97,8 +117,9 @@ bool StaticallyLocal(WindowID wid, WindowMessage msg, u16 wParam) {
   // own that the handle happens to name (window 3990 hands events on to the current screen,
   // which is forwarded while this machine owns the turn).
   if (msg == kWmNetEvent) return true;
-  if (msg == kWmCommand && (wParam == 3 || wParam == 6 || wParam >= 28)) return true;
-  if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= kClubPanelFirstLine && wid <= kClubPanelLastLine) {
+  if (msg == kWmCommand && !ForwardedCommand(wParam)) return true;
+  if ((msg == kWmPointerLeave || msg == kWmPointerEnter) && wid >= kCdpFirstLine &&
+      wid < kCdpFirstLine + kCdpBagLines) {
     return true;
   }
   return false;
@@ -217,8 +238,8 @@ i16 NETSendWinSendMsg(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   ZampPutU16(element.data() + 2, &n, wire.msg);
   ZampPutU16(element.data() + 4, &n, wire.wParam);
   ZampPutU32(element.data() + 6, &n, wire.lParam);
-  const bool ack = !(msg == kWmLeftHeld || msg == kWmRightHeld || msg == kWmPointerLeave ||
-                     msg == kWmPointerEnter || (msg == kWmCommand && (wParam == 13 || wParam == 14)));
+  const bool ack = !(msg == kWmLeftHeld || msg == kWmRightHeld || msg == kWmPointerLeave || msg == kWmPointerEnter ||
+                     (msg == kWmCommand && (wParam == kCmdBoxEntered || wParam == kCmdBoxLeft)));
   NETDebugPrint("Gameclt : NETSendWinSendMsg : %u %u %u %u\n", wid, msg, wParam, lParam);
   NetAddress own{};
   NETGetOwnAddress(&own);
@@ -298,7 +319,7 @@ void GclApplyReceivedWinMsg(const ZampParsedPacket* parsed) {
               ZampGetU16(element.data() + 4), ZampGetU32(element.data() + 6)};
   NETDebugPrint("Gameclt : GclApplyWinMsg : %u %u %u %u\n", m.wid, m.msg, m.wParam, m.lParam);
   if (RefusedOnArrival(m)) {
-    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u to %u\n", m.msg, m.wid);
+    NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u (%u) to %u\n", m.msg, m.wParam, m.wid);
     return;
   }
   if (gForward.waitingCount == 0 && RunIfReady(m)) return;

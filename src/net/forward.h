@@ -11,8 +11,11 @@
 // and executed again once the box has gone (NETPoll).
 //
 // A received message passes the same filter, and runs only when it is one of the player's actions
-// (pointer, buttons, commands, the in-game menu's actions) on a window of the screens every
-// machine of a network game shows together; anything else a peer sends is refused and traced.
+// (pointer, buttons, the commands such an action sends on, the in-game menu's actions) on a window
+// of the screens every machine of a network game shows together; commands are a closed list (the
+// labelled controls' boxes, the sliders' steps and pages, a group's or a list's choice), so that a
+// peer can never make a window broadcast a message of its choice to its children. Anything else a
+// peer sends is refused and traced.
 // Main thread only.
 #pragma once
 

@@ -40,7 +40,6 @@ enum : WindowID {
   kChtFirstTurnIndicator = 4020,
   kChtEntry = 4030,
   kChtSlider = 4031,
-  kChtIcon = 4033,
 };
 
 // Window classes.

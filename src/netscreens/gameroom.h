@@ -23,9 +23,9 @@
 
 #include "core/types.h"
 #include "net/netaddress.h"
+#include "window/screenids.h"
 
 enum : WindowID {
-  kGrmScreen = 3600,
   kGrmLeaveButton = 3602,
   kGrmStartPanel = 3630,
   kGrmStartText = 3632,

@@ -163,6 +163,14 @@ struct Devices {
   // machine: one pump holds both events) stays down for that one read, else it is never seen.
   std::array<uint8_t, kKeyCount> unread{};
   std::array<uint8_t, kKeyCount> upAfterRead{};
+  // Every press in the order made, with the shift keys as they stood at that moment: a state
+  // read between passes cannot tell two taps apart, nor which came first, nor whether a shift let
+  // go before the letter's release was down at its press.
+  std::array<KeyPress, kKeyPressesMax> presses{};
+  uint32_t pressHead = 0;
+  uint32_t pressCount = 0;
+  bool shiftLeft = false;  // as the events have it now, not as the sticky state shows it
+  bool shiftRight = false;
 
   std::array<MouseRecord, kMouseBufferCapacity> ring{};
   uint32_t ringHead = 0;  // index of the oldest record
@@ -229,9 +237,26 @@ void PushTyped(uint8_t ch) {
   ++gDev.typedCount;
 }
 
+void ClearKeyPresses() {
+  gDev.pressHead = 0;
+  gDev.pressCount = 0;
+  gDev.shiftLeft = false;
+  gDev.shiftRight = false;
+}
+
+// A press waits for the game; beyond kKeyPressesMax the newcomer is dropped, as a full device
+// buffer does.
+void PushKeyPress(uint8_t dik) {
+  if (dik == kDikLeftShift || dik == kDikRightShift) return;
+  if (gDev.pressCount >= gDev.presses.size()) return;
+  gDev.presses[(gDev.pressHead + gDev.pressCount) % gDev.presses.size()] = {dik, gDev.shiftLeft || gDev.shiftRight};
+  ++gDev.pressCount;
+}
+
 void LoseFocus() {
   gDev.focused = false;
   if (IsHeadless()) return;
+  ClearKeyPresses();
   // A foreground device is taken away with the focus; no key stays down behind our back.
   gDev.keyboardAcquired = false;
   if (gDev.mouseAcquired) UnacquireMouse();
@@ -376,7 +401,10 @@ void Dispatch(const SDL_Event& event) {
       if (event.key.repeat != 0) break;
       const uint8_t dik = DikFromScancode(event.key.keysym.scancode);
       if (dik == 0) break;
+      if (dik == kDikLeftShift) gDev.shiftLeft = event.type == SDL_KEYDOWN;
+      if (dik == kDikRightShift) gDev.shiftRight = event.type == SDL_KEYDOWN;
       if (event.type == SDL_KEYDOWN) {
+        PushKeyPress(dik);
         gDev.keys[dik] = 0x80;
         gDev.unread[dik] = 1;
         gDev.upAfterRead[dik] = 0;
@@ -1062,6 +1090,7 @@ bool Init() {
 }
 
 void Shutdown() {
+  ClearKeyPresses();
   UnacquireKeyboard();
   UnacquireMouse();
   gDev.exist = false;
@@ -1113,6 +1142,19 @@ Status GetKeyboardState(std::span<uint8_t, kKeyCount> state) {
   gDev.upAfterRead.fill(0);
   NoteRead(Device::kKeyboard);
   return Status::kOk;
+}
+
+bool TakeKeyPress(KeyPress* press) {
+  if (!gDev.exist || !gDev.keyboardAcquired || !HasFocus() || gDev.pressCount == 0) return false;
+  *press = gDev.presses[gDev.pressHead];
+  gDev.pressHead = (gDev.pressHead + 1) % gDev.presses.size();
+  --gDev.pressCount;
+  return true;
+}
+
+void DropKeyPresses() {
+  gDev.pressHead = 0;
+  gDev.pressCount = 0;
 }
 
 bool SetMouseBufferSize(uint32_t records) {

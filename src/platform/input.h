@@ -109,6 +109,23 @@ bool MouseAcquired();
 // The keyboard's 256 state bytes.
 Status GetKeyboardState(std::span<uint8_t, kKeyCount> state);
 
+// A key's press (its going down; auto-repeat is none) as the events brought it, and whether a
+// shift key was down at that moment. The state above shows what is down at a read; on a busy
+// machine many events come between two reads (a typist's "st", a doubled letter, a shift let go
+// before its letter), and only the presses in their order say what was typed. Shift keys alone
+// are no press. At most kKeyPressesMax wait (later ones are dropped until the game reads); losing
+// the focus and Shutdown drop them.
+inline constexpr uint32_t kKeyPressesMax = 64;
+struct KeyPress {
+  uint8_t code = 0;  // the DirectInput code
+  bool shift = false;
+};
+// The oldest waiting press; false when none waits or the keyboard cannot be read (not acquired,
+// no focus).
+bool TakeKeyPress(KeyPress* press);
+// Forgets the waiting presses (the shift keys' state stays).
+void DropKeyPresses();
+
 // Offsets of the buffered mouse records (the fields of the immediate state they change).
 inline constexpr uint32_t kMouseOffsetX = 0;
 inline constexpr uint32_t kMouseOffsetY = 4;

@@ -7,6 +7,7 @@
 #include "core/textids.h"
 #include "play/holestart.h"
 #include "sim/wind.h"
+#include "window/screenids.h"
 #include "window/winclasses.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -15,9 +16,9 @@
 
 namespace {
 
-constexpr WindowID kWindSpeedText = 211;
-constexpr WindowID kWindUnitText = 210;
-constexpr WindowID kWindArrow = 209;
+constexpr WindowID kWindSpeedText = kPsWindSpeed;
+constexpr WindowID kWindUnitText = kPsWindUnit;
+constexpr WindowID kWindArrow = kPsWindArrow;
 constexpr u16 kWindStepCommand = 3;
 constexpr u32 kWindStepMs = 1000;
 constexpr u16 kWindUnitsOption = 11;  // 1: miles per hour

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "core/types.h"
+#include "window/screenids.h"
 #include "window/winclassids.h"
 
 inline constexpr WindowID kCdpPanel = 4300;
-inline constexpr WindowID kCdpFirstLine = 4311;
 inline constexpr u16 kCdpLineClass = kWcClubDistanceLine;
 
 struct CdpLinePlace {

@@ -31,7 +31,6 @@ inline constexpr WindowID kScdStandingsPage = 402;
 inline constexpr WindowID kScdContinueButton = 404;
 inline constexpr WindowID kScdRoundNumber = 405;
 inline constexpr WindowID kScdSaveButton = 407;
-inline constexpr WindowID kScdSaveRoundButton = 408;
 inline constexpr WindowID kScdTitle = 1540;
 inline constexpr WindowID kScdTopBar = 5001;
 inline constexpr WindowID kScdHoleSlider = 5014;

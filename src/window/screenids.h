@@ -15,6 +15,9 @@ enum : WindowID {
   kPsSwingButton = 204,
   kPsOptionsButton = 206,
   kPsWindPanel = 207,
+  kPsWindArrow = 209,  // the wind panel's readouts (play/windwindow.h)
+  kPsWindUnit = 210,
+  kPsWindSpeed = 211,
   kPsHoleNumber = 225,
   kPsClubButton = 212,
   kPsClubName = 213,
@@ -55,9 +58,19 @@ enum : WindowID {
 // (net/forward.h). Their other windows are named in their screens' headers.
 
 inline constexpr WindowID kScdScreen = 400;          // the score card (screens/scorecard.h)
+inline constexpr WindowID kScdSaveRoundButton = 408; // saves this machine's round alone
 inline constexpr WindowID kGscMatchScreen = 800;     // the match set-up (screens/matchsetup.h)
 inline constexpr WindowID kPoScreen = 900;           // the play options (screens/playoptions.h)
 inline constexpr WindowID kGscCourseSelect = 1000;   // the course select (screens/courseselect.h)
+
+// Windows of those screens that stay this machine's own under forwarding: the club panel's lines
+// (screens/clubpanel.h; the pointer's enter and leave over them), and the network's own screens
+// and windows beside the shared ones: the game room (netscreens/gameroom.h) and the chat's icon
+// (netscreens/chat.h).
+inline constexpr WindowID kCdpFirstLine = 4311;
+inline constexpr u16 kCdpBagLines = 14;  // one line for each club of a full bag
+inline constexpr WindowID kGrmScreen = 3600;
+inline constexpr WindowID kChtIcon = 4033;
 
 // ---- the save screen (screens/savescreen.h) -----------------------------------------------------
 

@@ -166,19 +166,49 @@ TEST_F(Input, ArrowsFoldOntoTheKeypadCodesAndAreTakenOnce) {
   EXPECT_EQ(KeyGetLastChar(), 0xCB);
   Key(SDL_SCANCODE_LEFT, false);
 
-  // Keypad 8 and the up arrow are one key to the game.
+  // Keypad 8 and the up arrow are one key to the game: the same code, and each press a press of
+  // its own even when one is let go and the other pressed between two polls.
   Key(SDL_SCANCODE_KP_8, true);
   EXPECT_EQ(KeyIsKeyReady(), 1);
   Key(SDL_SCANCODE_KP_8, false);
   Key(SDL_SCANCODE_UP, true);
-  EXPECT_EQ(KeyIsKeyReady(), 0);
+  EXPECT_EQ(KeyIsKeyReady(), 1);
+  EXPECT_EQ(KeyWaitForKey(), 0x48);
 }
 
-TEST_F(Input, TheLowestCodeDownIsThePress) {
+// Two keys pressed before a poll come in the order they were pressed, neither lost: the press
+// held first comes first (the lowest code down, taken before, kept the A back behind the Esc and
+// lost a second tap between polls altogether).
+TEST_F(Input, PressesComeInTheOrderTheyWereMade) {
   Key(SDL_SCANCODE_A, true);
   Key(SDL_SCANCODE_ESCAPE, true);
   ASSERT_EQ(KeyIsKeyReady(), 1);
+  EXPECT_EQ(KeyGetLastChar(), 'a');
+  ASSERT_EQ(KeyIsKeyReady(), 1);
   EXPECT_EQ(KeyGetLastChar(), 27);
+  EXPECT_EQ(KeyIsKeyReady(), 0);
+}
+
+// The shift counts as it stood when the key went down, not as it stands when the game reads:
+// "Go" typed by an X client before a poll (the shift let go before the G) is "Go", and a shift
+// pressed after a letter went down does not make it a capital.
+TEST_F(Input, TheShiftIsTheOneDownWhenTheKeyWentDown) {
+  Key(SDL_SCANCODE_LSHIFT, true);
+  Key(SDL_SCANCODE_G, true);
+  Key(SDL_SCANCODE_LSHIFT, false);
+  Key(SDL_SCANCODE_G, false);
+  Key(SDL_SCANCODE_O, true);
+  Key(SDL_SCANCODE_RSHIFT, true);
+  Key(SDL_SCANCODE_O, false);
+  std::string typed;
+  while (KeyIsKeyReady() != 0) typed.push_back(static_cast<char>(KeyGetLastChar()));
+  EXPECT_EQ(typed, "Go");
+  Key(SDL_SCANCODE_RSHIFT, false);
+  // Clearing everything forgets the presses still waiting, too.
+  Key(SDL_SCANCODE_X, true);
+  Key(SDL_SCANCODE_X, false);
+  KeyClearAll();
+  EXPECT_EQ(KeyIsKeyReady(), 0);
 }
 
 TEST_F(Input, KeyStateShiftAndClearing) {

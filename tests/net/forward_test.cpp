@@ -7,12 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "net/netcore.h"
 #include "net/support/gamefixture.h"
 #include "netscreens/netwindow.h"
+#include "window/gadget.h"
 #include "window/screenids.h"
+#include "window/slider.h"
+#include "window/winclasses.h"
+#include "window/winclassids.h"
+#include "window/winloop.h"
 
 namespace {
 
@@ -23,7 +35,13 @@ using nettest::Decoded;
 // window inside it.
 constexpr WindowID kButton = 500;
 constexpr WindowID kOther = 501;
+// A screen of this machine's own, outside the shared ones, with a child.
+constexpr WindowID kStrayScreen = 510;
+constexpr WindowID kStrayChild = 511;
 constexpr u16 kChainingClass = 302;
+// Two commands a player's action sends on from afar, for the tests that need any such message.
+constexpr u16 kClick = kCmdBoxClicked;
+constexpr u16 kStep = kGadSliderStepUp;
 
 // A procedure that, on a click, sends a command to another window (as a button tells its
 // screen).
@@ -163,11 +181,17 @@ TEST_F(Forward, TheFilterKeepsLocalMessagesLocal) {
     u16 forward;
   };
   const Case cases[] = {
-      {kButton, kWmLeftUp, 0, 1},   {kButton, kWmCommand, 2, 1}, {kButton, kWmCommand, 3, 0},
+      {kButton, kWmLeftUp, 0, 1},   {kButton, kWmCommand, kClick, 1}, {kButton, kWmCommand, 3, 0},
       {kButton, kWmCommand, 28, 0}, {kButton, kWmChar, 'a', 0},  {kButton, kWmHover, 0, 0},
       {kButton, kWmPaint, 0, 0},    {209, kWmLeftUp, 0, 0},      {206, kWmLeftUp, 0, 0},
-      {206, kWmCommand, 1, 1},      {4001, kWmLeftUp, 0, 0},     {4320, kWmPointerLeave, 0, 0},
+      {206, kWmCommand, kStep, 1},  {4001, kWmLeftUp, 0, 0},     {4320, kWmPointerLeave, 0, 0},
       {kButton, kWmPointerLeave, 0, 1},   {kButton, kWmNetEvent, 1, 0},
+      // Commands outside the closed list stay here: the broadcast (1), codes nobody names (2, 5),
+      // the dialogue's close (4), a face's composing (6).
+      {kButton, kWmCommand, kCmdBroadcast, 0}, {kPsScreen, kWmCommand, kCmdBroadcast, 0},
+      {kButton, kWmCommand, 2, 0},  {kButton, kWmCommand, 4, 0}, {kButton, kWmCommand, 5, 0},
+      {kButton, kWmCommand, 6, 0},  {kButton, kWmCommand, kCmdBoxEntered, 1},
+      {kButton, kWmCommand, kGadSliderDragEnd, 1}, {kButton, kWmCommand, kGadRadioSelect, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GclFilterWinMsg(c.wid, c.msg, c.wParam), c.forward) << c.wid << " " << c.msg;
@@ -207,26 +231,27 @@ TEST_F(ForwardWaiting, AMessageThatCanNeverRunHoldsNothingUp) {
     u16 wid, msg, wParam;
   };
   const Case cases[] = {
-      {"window id 0", 0, kWmCommand, 1},
+      {"window id 0", 0, kWmCommand, kClick},
       {"destroy of a window not built", kLate, kWmDestroy, 0},
       {"a local message to a window not built", kLate, kWmPaint, 0},
-      {"the network's own window", kNetEventWindow, kWmCommand, 1},
+      {"the network's own window", kNetEventWindow, kWmCommand, kClick},
+      {"a broadcast to a window not built", kLate, kWmCommand, kCmdBroadcast},
       {"a message no player's action makes", kLate, kWmSendSelf, kWmDestroy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     wintest::g_received.clear();
     Receive(c.wid, c.msg, c.wParam);
-    Receive(kOther, kWmCommand, 2);
+    Receive(kOther, kWmCommand, kStep);
     EXPECT_EQ(Reached(), std::vector<WindowID>{kOther});
     EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
   }
 }
 
 TEST_F(ForwardWaiting, MessagesWaitInOrderForALateWindow) {
-  Receive(kLate, kWmCommand, 1);
-  Receive(kOther, kWmCommand, 2);
-  Receive(kLate, kWmCommand, 4);
+  Receive(kLate, kWmCommand, kClick);
+  Receive(kOther, kWmCommand, kStep);
+  Receive(kLate, kWmCommand, kClick);
   EXPECT_TRUE(Reached().empty());
   EXPECT_EQ(GclWaitingWinMsgCount(), 3u);
   Advance(1000);
@@ -241,9 +266,9 @@ TEST_F(ForwardWaiting, MessagesWaitInOrderForALateWindow) {
 // A window that never comes: its message waits 30000 ms from its arrival on the test clock, then
 // gives way, and those behind it run in their order at once.
 TEST_F(ForwardWaiting, AWindowThatNeverComesGivesWayAfter30s) {
-  Receive(kLate, kWmCommand, 1);
+  Receive(kLate, kWmCommand, kClick);
   Advance(10000);
-  Receive(kOther, kWmCommand, 2);
+  Receive(kOther, kWmCommand, kStep);
   Advance(19999);
   GclRunWaitingWinMsgs();
   EXPECT_TRUE(Reached().empty());
@@ -255,7 +280,7 @@ TEST_F(ForwardWaiting, AWindowThatNeverComesGivesWayAfter30s) {
 
 // A flood of messages for a window that never comes keeps at most 32, the newest.
 TEST_F(ForwardWaiting, TheWaitingListStaysBounded) {
-  for (u32 i = 0; i < 100; ++i) Receive(kLate, kWmCommand, 1, i);
+  for (u32 i = 0; i < 100; ++i) Receive(kLate, kWmCommand, kClick, i);
   EXPECT_EQ(GclWaitingWinMsgCount(), 32u);
   Create(kLate, WinGetWinHandleFromWindowID(kButton));
   GclRunWaitingWinMsgs();
@@ -296,7 +321,8 @@ TEST_F(Forward, APeerMayOnlyActOnTheSharedScreens) {
       {kOther, kWmLeftHeld, 0, true},        {kOther, kWmLeftUp, 0, true},
       {kOther, kWmPointerLeave, 0, true},    {kOther, kWmRightDown, 0, true},
       {kOther, kWmRightHeld, 0, true},       {kOther, kWmRightUp, 0, true},
-      {kOther, kWmCommand, 1, true},         {kPsScreen, kWmInGameAction, 2, true},
+      {kOther, kWmCommand, kClick, true},    {kPsScreen, kWmInGameAction, 2, true},
+      {kOther, kWmCommand, kStep, true},     {kInPlay, kWmCommand, kGadSliderPageDown, true},
       {kButton, kWmLeftUp, 0, true},         {kInPlay, kWmLeftUp, 0, true},
       {kGscCourseSelect, kWmLeftUp, 0, true},
       // Messages no player's action makes from afar.
@@ -308,6 +334,11 @@ TEST_F(Forward, APeerMayOnlyActOnTheSharedScreens) {
       {kInPlay, kWmRepaintBalls, 0, false},  {kPsScreen, kWmAfterShot, 4, false},
       {kOther, kWmNetEvent, 1, false},       {kOther, kWmChar, 'a', false},
       {kOther, kNoSuchMessage, 0, false},
+      // Commands no player's action sends on: the broadcast, a frame, a face, the screens' own.
+      {kOther, kWmCommand, kCmdBroadcast, false}, {kInPlay, kWmCommand, kCmdSelectFrame, false},
+      {kInPlay, kWmCommand, kCmdCloseDialog, false}, {kInPlay, kWmCommand, kCmdComposeFace, false},
+      {kInPlay, kWmCommand, 2, false},       {kInPlay, kWmCommand, 28, false},
+      {kInPlay, kWmCommand, 0xFFFF, false},
       // Windows outside the shared screens.
       {kStray, kWmLeftUp, 0, false},         {kWinRootId, kWmPointerLeave, 0, false},
       {kNetEventWindow, kWmLeftUp, 0, false}, {kChtPanel, kWmLeftUp, 0, false},
@@ -323,6 +354,83 @@ TEST_F(Forward, APeerMayOnlyActOnTheSharedScreens) {
     EXPECT_EQ(WinWindowIDExists(c.wid), 1);
   }
   EXPECT_EQ(WinGetQuitFlag(), 0);
+}
+
+// The window system's broadcast makes a window send a message of the sender's choice to every
+// child: from a partner's machine, destroy (16) to the play screen would take down every window
+// of this machine's play screen, and quit (18) would end the program. Neither runs: the screen
+// keeps its children, no quit is set, and the refusal is traced. (The play screen here is a
+// picture window, whose class carries out the broadcast.)
+TEST_F(Forward, APartnersBroadcastToThePlayScreenIsRefused) {
+  Create(kPsScreen, kWinRootHandle, 0, 0, 640, 480, 4, kWcPicture);
+  constexpr WindowID kChildren[] = {kPsSwingButton, kPsOptionsButton, kPsView};
+  for (WindowID child : kChildren) Create(child, WinGetWinHandleFromWindowID(kPsScreen));
+  // The class does what the refusal guards against, when this machine itself asks it.
+  Create(kStrayScreen, kWinRootHandle, 0, 0, 10, 10, 1, kWcPicture);
+  Create(kStrayChild, WinGetWinHandleFromWindowID(kStrayScreen));
+  NETSetHost(peer_);  // the partner owns the turn: nothing of ours is forwarded
+  WinSendMessageToWindowID(kStrayScreen, kWmCommand, kCmdBroadcast, kWmDestroy);
+  ASSERT_EQ(WinWindowIDExists(kStrayChild), 0);
+  wintest::g_received.clear();
+  const std::filesystem::path trace = std::filesystem::temp_directory_path() / "forward_broadcast_trace.txt";
+  std::filesystem::remove(trace);
+  setenv("TEEMARK_NET_TRACE", trace.c_str(), 1);
+  for (u32 message : {u32{kWmDestroy}, u32{kWmQuit}}) {
+    Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(kPsScreen, kWmCommand, kCmdBroadcast, message)}});
+    for (int i = 0; i < 50 && GameClient() != kNetIdle; ++i) {
+    }
+  }
+  unsetenv("TEEMARK_NET_TRACE");
+  for (WindowID child : kChildren) {
+    EXPECT_EQ(WinWindowIDExists(child), 1) << child;
+    EXPECT_EQ(Received(child, kWmDestroy), 0u) << child;
+    EXPECT_EQ(Received(child, kWmQuit), 0u) << child;
+  }
+  EXPECT_EQ(Received(kPsScreen, kWmCommand), 0u);
+  EXPECT_EQ(WinGetQuitFlag(), 0);
+  EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+  std::ifstream in(trace);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Message 273, command 1, to the play screen (200): twice.
+  const std::string refusal = "refused message 273 (1) to 200";
+  const size_t first = text.find(refusal);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find(refusal, first + 1), std::string::npos) << text;
+  std::filesystem::remove(trace);
+}
+
+// What the allowed commands do when they come from the partner: each reaches its window inside
+// the play screen and does there what the player's own action does. A group's choice (the club
+// panel's lines are such a group) selects the chosen button and deselects the others; the chosen
+// one is named by its handle, as the sender's group names it.
+TEST_F(Forward, ThePartnersAllowedCommandsActHere) {
+  Create(kPsScreen, kWinRootHandle, 0, 0, 640, 480, 4, kWcPicture);
+  const WinHandle screen = WinGetWinHandleFromWindowID(kPsScreen);
+  constexpr WindowID kGroup = 506;
+  const WinHandle group = Create(kGroup, screen, 100, 10, 60, 60, 3, kWcRadioGroup);
+  std::array<WinHandle, 3> buttons{};
+  for (u16 i = 0; i < 3; ++i) buttons[i] = Create(static_cast<WindowID>(507 + i), group);
+  NETSetHost(peer_);
+  struct Case {
+    const char* what;
+    u16 code;
+    u32 lParam;
+    int selected;  // the index of the one selected button, -1 for none
+  };
+  const Case cases[] = {
+      {"the third button chosen", kGadRadioSelect, buttons[2], 2},
+      {"the first button chosen", kGadRadioSelect, buttons[0], 0},
+      {"a window not in the group: none chosen", kGadRadioSelect, screen, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(kGroup, kWmCommand, c.code, c.lParam)}});
+    for (int i = 0; i < 50 && GameClient() != kNetIdle; ++i) {
+    }
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ((WinGetWindowStyle(buttons[i]) & kWsSelected) != 0, i == c.selected) << "button " << i;
+    }
+  }
 }
 
 TEST_F(Forward, NothingIsForwardedWhileTheTurnIsElsewhere) {

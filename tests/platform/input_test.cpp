@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system.h"
@@ -174,6 +175,46 @@ TEST_F(InputDevices, ATapBetweenTwoReadsIsSeenDownByTheFirstAndUpByTheNext) {
   Key(SDL_SCANCODE_A, false);
   EXPECT_EQ(Keys()[0x1E], 0x80);
   EXPECT_EQ(Keys()[0x1E], 0);
+}
+
+// The presses in the order the events brought them, each with the shift as it stood at that
+// moment; auto-repeat and the shift keys alone are none; at most 64 wait (the newer are dropped,
+// as a full device buffer does), and losing the focus drops them.
+TEST_F(InputDevices, PressesQueueInTheirOrderWithTheShiftOfTheirMoment) {
+  in::SetHeadlessForTests(false);
+  InitAndAcquire();
+  auto takeAll = [] {
+    std::vector<std::pair<int, bool>> out;
+    in::KeyPress p;
+    while (in::TakeKeyPress(&p)) out.emplace_back(p.code, p.shift);
+    return out;
+  };
+  Key(SDL_SCANCODE_LSHIFT, true);
+  Key(SDL_SCANCODE_S, true);
+  Key(SDL_SCANCODE_S, true, /*repeat=*/true);
+  Key(SDL_SCANCODE_LSHIFT, false);
+  Key(SDL_SCANCODE_S, false);
+  Key(SDL_SCANCODE_S, true);
+  Key(SDL_SCANCODE_S, false);
+  Key(SDL_SCANCODE_T, true);
+  Key(SDL_SCANCODE_RSHIFT, true);
+  Key(SDL_SCANCODE_T, false);
+  Key(SDL_SCANCODE_ESCAPE, true);
+  Key(SDL_SCANCODE_RSHIFT, false);
+  // DirectInput codes: S 0x1F, T 0x14, Escape 0x01.
+  EXPECT_EQ(takeAll(), (std::vector<std::pair<int, bool>>{{0x1F, true}, {0x1F, false}, {0x14, false}, {0x01, true}}));
+  for (int i = 0; i < 70; ++i) {
+    Key(i % 2 == 0 ? SDL_SCANCODE_A : SDL_SCANCODE_B, true);
+    Key(i % 2 == 0 ? SDL_SCANCODE_A : SDL_SCANCODE_B, false);
+  }
+  const auto many = takeAll();
+  ASSERT_EQ(many.size(), in::kKeyPressesMax);
+  EXPECT_EQ(many.back().first, 0x30) << "the 64th press, a B, is the last kept";
+  Key(SDL_SCANCODE_A, true);
+  Focus(false);
+  Focus(true);
+  InitAndAcquire();
+  EXPECT_TRUE(takeAll().empty()) << "a press made before the focus went away is not typed after it";
 }
 
 TEST_F(InputDevices, ReadsFailWithoutDevicesOrAcquisition) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -344,6 +345,51 @@ TEST_F(InputPassTest, ShiftAndAArriveAsCapitalA) {
   Key(SDL_SCANCODE_LSHIFT, true);
   Key(SDL_SCANCODE_A, true);
   EXPECT_EQ(Pass(), (std::vector<Received>{{screen_, kWmChar, 65, 0}}));
+}
+
+// A loaded machine: the X client types at its own pace while the game's passes come seldom, so
+// that many key events wait between two passes. Each character is sent as an X client sends it:
+// a capital as Shift down, letter down, Shift up, letter up (the shift let go before the letter),
+// a small letter or a blank as down, up. Whatever the number of events between passes, every
+// character arrives at the window, in its order and with its case: the expected text is the
+// typed text itself. (Read as the keys' state at each pass, two taps between passes gave one
+// character, a doubled letter one, and a capital whose shift was let go before the pass came
+// small or not at all.)
+TEST_F(InputPassTest, EveryCharacterTypedBetweenStarvedPassesArrivesInItsOrder) {
+  const std::string texts[] = {"Golfer", "Hello host", "Bobby Lee", "ssss", "AAbb", "NoOnE"};
+  auto scancode = [](char c) {
+    if (c == ' ') return SDL_SCANCODE_SPACE;
+    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+  };
+  // Events between two passes: 1 (a quiet machine) up to the whole text before the first pass.
+  for (const int eventsPerPass : {1, 2, 3, 5, 7, 1000}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(testing::Message() << '"' << text << "\", " << eventsPerPass << " events a pass");
+      Pass();
+      std::string arrived;
+      auto passAndCollect = [&] {
+        for (const Received& r : Pass()) {
+          if (r.hwnd == screen_ && r.msg == kWmChar) arrived.push_back(static_cast<char>(r.wParam));
+        }
+      };
+      int events = 0;
+      auto send = [&](SDL_Scancode code, bool down) {
+        Key(code, down);
+        if (++events % eventsPerPass == 0) passAndCollect();
+      };
+      for (const char c : text) {
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (capital) send(SDL_SCANCODE_LSHIFT, true);
+        send(scancode(c), true);
+        if (capital) send(SDL_SCANCODE_LSHIFT, false);
+        send(scancode(c), false);
+      }
+      // The passes that follow drain what waits, one key a pass.
+      for (size_t i = 0; i < text.size() + 2; ++i) passAndCollect();
+      EXPECT_EQ(arrived, text);
+    }
+  }
 }
 
 TEST_F(InputPassTest, SkipBitsLeaveThePointerKeysAndDelayedMessagesAlone) {
