@@ -530,10 +530,9 @@ TEST_F(PlayerScreens, TheGivenNameIsReplacedByTheFirstKeyAndAnOwnNameIsNot) {
       {nullptr, {kLeft, 'X', kEnter}, "*X", 20},
       {"Harriet", join(text("s"), {kEnter}), "Harriets", 3},
   };
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    Restart();
-    ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
     ASSERT_EQ(PlrCreateNewPlayer(kPlrTypeHuman), 0);
     if (c.own != nullptr) PlrSetPlayerName(c.own);
     GamActivatePlrCreateWindow(kPlrTypeHuman);
@@ -553,6 +552,7 @@ TEST_F(PlayerScreens, TheGivenNameIsReplacedByTheFirstKeyAndAnOwnNameIsNot) {
     char shown[128] = "";
     WinGetWindowText(box, shown);
     EXPECT_EQ(std::string(shown), expected);
+    Click(kPcBack);  // the new player dropped: the next case makes its own
   }
 }
 
