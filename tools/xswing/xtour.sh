@@ -117,6 +117,14 @@ key() {  # key NAME: a key, its effect shown and settled
   settle "$before"
 }
 slide() { for _ in $(seq "$1"); do xdo mousemove_relative -- "$2" "$3" sleep 0.025; done; }  # slide N DX DY
+# sweep DX DY: one quick sweep, six reports of DX DY 20 ms apart in one go of the hand (an
+# xdotool started for each report leaves still samples between them, and the calibration's
+# median of three would read a still hand).
+sweep() {
+  local args=()
+  for _ in $(seq 6); do args+=(mousemove_relative -- "$1" "$2" sleep 0.02); done
+  xdo "${args[@]}"
+}
 # The calibration as its screen says, once the round has begun: first slow slides (10 counts a
 # report, as a player who read "slowly" made them) and a click, which the screen does not take
 # (it asks for quicker sweeps); then quick sweeps each way like a swing's through stroke (120
@@ -126,7 +134,7 @@ calibrate() {
   slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; slide 20 0 -10
   sleep 1; still; shot calibration-slow
   press; shot calibration-too-slow
-  slide 4 -120 0; slide 4 120 0; slide 4 0 -120; slide 4 0 120
+  sweep -120 0; sweep 120 0; sweep 0 -120; sweep 0 120
   sleep 1; still; shot calibration-moved
   press; shot calibration-done
 }
