@@ -61,7 +61,7 @@ set(TEEMARK_TEST_UNITY_GROUPS_e2e
 set(TEEMARK_TEST_UNITY_GROUPS_mkdata
   "commentator_test.cpp containers_test.cpp coursemodel_test.cpp files_test.cpp jpegwrite_test.cpp
    langtext_test.cpp lebytes_test.cpp lessonhole_test.cpp lessons_test.cpp parallel_test.cpp
-   playerart_test.cpp render_test.cpp screenart_test.cpp startfolder_test.cpp"
+   playerart_test.cpp render_test.cpp screenart_test.cpp startfolder_test.cpp storedgolfers_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_net
   "direplay_test.cpp flowcon_test.cpp forward_test.cpp gameclient_test.cpp gameserver_test.cpp

@@ -115,7 +115,7 @@ set(TEEMARK_UNITY_GROUPS_mkdata
   "solids.cpp"
   "terrainfiles.cpp"
   "ainames.cpp commentary.cpp containers.cpp coursefiles.cpp fonts.cpp jpegwrite.cpp langtext.cpp
-   lessons.cpp linkbook.cpp screenart.cpp skyfiles.cpp startfolder.cpp"
+   lessons.cpp linkbook.cpp screenart.cpp skyfiles.cpp startfolder.cpp storedgolfers.cpp"
   "ballsprite.cpp gadgetart.cpp"
   "buttonart.cpp calibart.cpp lessonswings.cpp sceneart.cpp"
   "cameras.cpp chatart.cpp"

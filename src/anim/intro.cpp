@@ -272,6 +272,13 @@ ErrorCode RunSequence() {
   // 9. The video window over the title.
   INTRO_STEP(9);
   Feed();
+  if (VidIsOpen() != 0) {
+    // The inset shows the sting's first frame from the moment it appears: its own picture is
+    // only the frame round an empty field, which once stood alone until the sting played.
+    VidSetKeyedDraw(0);
+    WinSendMessage(Handle(kIntroVideoWindow), kCommand, 39, static_cast<u32>(VidGetFrameCount()) << 16);
+    VidSetKeyedDraw(1);
+  }
   WinSendMessage(Handle(kIntroVideoWindow), kWmEnable, 0, 0);
   WinSendMessage(Handle(kIntroVideoWindow), kWmShow, 0, 0);
   WinRepaintWindow(Handle(kIntroVideoWindow));

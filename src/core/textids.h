@@ -552,7 +552,11 @@
   X(kTxtTrialShotRight, 783) /* "%s %s": its carry, then how far right of the aim it lands */ \
   X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */ \
   X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */ \
-  X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */
+  X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */ \
+  X(kTxtCalibrateSpeedsX, 840) /* "%d %d": the calibration's fastest report left and right */ \
+  X(kTxtCalibrateSpeedsY, 841) /* "%d %d": its fastest report forward and back */ \
+  X(kTxtCalibrateTooSlow1, 842) /* the calibration's click before every way went quicker than the start */ \
+  X(kTxtCalibrateTooSlow2, 843) /* its second line */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -576,5 +580,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 786;
+inline constexpr TextID kTxtHighestNamed = 843;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

@@ -275,9 +275,11 @@ i16 GamEndHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   WorldPos rest{};
   BflGetBallPosition(&rest);
   const LieWord lie = BflGetLie();
+  const bool holed = (lie & kRestBit) != 0 && LieClass(lie) == kClassHoled;
+  // A holed ball's status first: the statistics count a holed shot only on a hole holed by play.
+  if (holed) PlrSetHoleStatus(1);
   PlrRecordShotStatistics(&rest, lie);
-  if ((lie & kRestBit) != 0 && LieClass(lie) == kClassHoled) {
-    PlrSetHoleStatus(1);
+  if (holed) {
     PlrSetLie(lie);
   } else {
     PlrHoleOut(0);

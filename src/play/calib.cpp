@@ -29,12 +29,13 @@
 
 namespace {
 
+// Where each way's fastest report starts. The swing divides every sample by these limits, so a
+// way still at its start (a slow slide gives reports of a few counts) would make any swing of
+// ordinary speed the strongest: a round ends only once every way went quicker than this.
 constexpr i16 kStartExtreme = 25;
-// The screen asks for distance, so distance is what ends a round: one slide of at least this
-// many counts each way (a slow 200-count move counts as well as a flick).
-constexpr i32 kReachCounts = 150;
-// The pad shows a slide at a pixel for four counts, up to 96 pixels from its centre.
-constexpr i32 kCountsPerPixel = 4;
+// The pad shows each way's fastest report at a pixel for two counts, up to 96 pixels from its
+// centre.
+constexpr i32 kCountsPerPixel = 2;
 constexpr u8 kFrameColour = 12;
 constexpr u8 kFrameReachedColour = 20;
 constexpr u8 kTextColour = 20;
@@ -64,10 +65,10 @@ struct Screen {
   // The fastest single report each way (median of three), min x, max x, min y, max y: what the
   // swing reader takes as the mouse's range.
   std::array<i16, 4> extremes{};
-  // The longest slide each way, in counts (left, right, forward, back), shown on the pad.
-  std::array<i32, 4> travel{};
-  std::array<bool, 4> reached{};
   bool allReached = false;
+  // A button was pressed before every way had gone quicker than its start: the panel asks for
+  // quicker sweeps until they have.
+  bool tooSlow = false;
   bool confirming = false;
   bool done = false;
 };
@@ -109,8 +110,8 @@ void DrawLines(const std::vector<TextID>& lines) {
   }
 }
 
-// A marker on the pad for a slide of `counts` (negative left or forward), kept on the pad; a
-// slide not yet made stands at the start frame's edge.
+// A marker on the pad for a fastest report of `counts` (negative left or forward), kept on the
+// pad; a way still at its start stands at the start frame's edge.
 i16 Marker(i16 centre, i32 counts) {
   const i32 shown = std::max(std::abs(counts) / kCountsPerPixel, i32{12});
   return static_cast<i16>(centre + std::min(shown, i32{96}) * (counts < 0 ? -1 : 1));
@@ -118,10 +119,13 @@ i16 Marker(i16 centre, i32 counts) {
 i16 MarkerX(i32 counts) { return Marker(kCentreX, counts); }
 i16 MarkerY(i32 counts) { return Marker(kCentreY, counts); }
 
-// The frame through the four slides, one pixel wide.
+// Whether way k (left, right, forward, back) has gone quicker than its start.
+bool Reached(const Screen& s, size_t k) { return std::abs(s.extremes[k]) > kStartExtreme; }
+
+// The frame through the four ways' fastest reports, one pixel wide.
 void MouDrawCalibrationFrame(const Screen& s, u8 colour) {
-  const i16 left = MarkerX(-s.travel[0]), right = MarkerX(s.travel[1]);
-  const i16 top = MarkerY(-s.travel[2]), bottom = MarkerY(s.travel[3]);
+  const i16 left = MarkerX(s.extremes[0]), right = MarkerX(s.extremes[1]);
+  const i16 top = MarkerY(s.extremes[2]), bottom = MarkerY(s.extremes[3]);
   const i16 w = static_cast<i16>(right - left + 1), h = static_cast<i16>(bottom - top + 1);
   ScrFillRect(0, colour, left, top, w, 1);
   ScrFillRect(0, colour, left, bottom, w, 1);
@@ -143,17 +147,38 @@ void Draw(const Screen& s) {
     lines = {kTxtCalibrateRangeOk, 0, kTxtCalibrateConfirm1, kTxtCalibrateConfirm2};
   } else {
     lines = {kTxtCalibrateStep1, kTxtCalibrateStep2, kTxtCalibrateStep3, kTxtCalibrateStep4};
-    if (s.allReached) lines.insert(lines.end(), {0, kTxtCalibrateRangeOk});
   }
   DrawLines(lines);
+  if (!s.done && !s.confirming) {
+    // Under the steps, how fast each way has gone (the fastest report, as stored), then whether
+    // that is enough or, after a click that came too soon, what is missing.
+    i16 y = static_cast<i16>(kPanelTop + 4 * kPanelRow + kPanelRow / 2);
+    char text[96];
+    std::snprintf(text, sizeof text, WinGetTextFromID(kTxtCalibrateSpeedsX), std::abs(s.extremes[0]), std::abs(s.extremes[1]));
+    ScrSetFont(kTextFont);
+    ScrSetTextColour(kTitleColour);
+    ScrSetTextSecondColour(kTitleShade);
+    u16 height = 0;
+    ScrDrawTextLine(text, kPanelLeft, y, &height);
+    y = static_cast<i16>(y + kPanelRow);
+    std::snprintf(text, sizeof text, WinGetTextFromID(kTxtCalibrateSpeedsY), std::abs(s.extremes[2]), std::abs(s.extremes[3]));
+    ScrDrawTextLine(text, kPanelLeft, y, &height);
+    y = static_cast<i16>(y + kPanelRow + kPanelRow / 2);
+    if (s.allReached) {
+      Text(kTxtCalibrateRangeOk, kPanelLeft, y, kTextFont, kTextColour, kTextShade);
+    } else if (s.tooSlow) {
+      Text(kTxtCalibrateTooSlow1, kPanelLeft, y, kTextFont, kTextColour, kTextShade);
+      Text(kTxtCalibrateTooSlow2, kPanelLeft, static_cast<i16>(y + kPanelRow), kTextFont, kTextColour, kTextShade);
+    }
+  }
   MouDrawCalibrationFrame(s, s.allReached || s.confirming ? kFrameReachedColour : kFrameColour);
-  const std::array<std::array<i16, 2>, 4> at = {{{MarkerX(-s.travel[0]), kCentreY},
-                                                 {MarkerX(s.travel[1]), kCentreY},
-                                                 {kCentreX, MarkerY(-s.travel[2])},
-                                                 {kCentreX, MarkerY(s.travel[3])}}};
+  const std::array<std::array<i16, 2>, 4> at = {{{MarkerX(s.extremes[0]), kCentreY},
+                                                 {MarkerX(s.extremes[1]), kCentreY},
+                                                 {kCentreX, MarkerY(s.extremes[2])},
+                                                 {kCentreX, MarkerY(s.extremes[3])}}};
   for (size_t k = 0; k < 4; ++k) {
     const Picture& m = s.mice[k];
-    // A long slide takes the marker near the pad's edge; the mouse and its arrow stand round it
+    // A quick sweep takes the marker near the pad's edge; the mouse and its arrow stand round it
     // and would run over the rim, so the picture stops at the pad's face.
     const i16 w = static_cast<i16>(m.width), h = static_cast<i16>(m.height);
     const i16 x = std::clamp<i16>(static_cast<i16>(at[k][0] - w / 2), kPadLeft, std::max<i16>(kPadLeft, static_cast<i16>(kPadRight + 1 - w)));
@@ -275,11 +300,10 @@ ErrorCode MouCalibrate(u16 showIntro) {
   }
 
   for (;;) {
-    // A round: fresh extremes and slides, and the first movement.
+    // A round: fresh extremes, and the first movement.
     s.extremes = {-kStartExtreme, kStartExtreme, -kStartExtreme, kStartExtreme};
-    s.travel = {};
-    s.reached = {};
     s.allReached = false;
+    s.tooSlow = false;
     s.confirming = false;
     Draw(s);
     if (const u16 code = InpFlushMouseBuffer(); code != 0) {
@@ -291,8 +315,6 @@ ErrorCode MouCalibrate(u16 showIntro) {
     if (MouWaitForStill(sample) == 0) return escaped();
 
     std::array<i16, 3> lastX{}, lastY{};
-    // The slide under way on each axis: counts moved one way since the hand last went the other.
-    std::array<i32, 4> slide{};
     bool pressed = false;
     u16 buttons = 0;
     bool first = true;
@@ -303,38 +325,36 @@ ErrorCode MouCalibrate(u16 showIntro) {
       }
       bool changed = false;
       const bool reachedBefore = s.allReached;
+      const bool slowBefore = s.tooSlow;
       while (first || InpReadMouseBuffer(sample) != 0) {
         first = false;
         lastX = {lastX[1], lastX[2], sample[0]};
         lastY = {lastY[1], lastY[2], sample[1]};
         const i16 mx = Median(lastX), my = Median(lastY);
+        const std::array<i16, 4> before = s.extremes;
         // The median of the last three of the axis: one wild report sets no extreme.
         if (sample[0] < 0 && mx < s.extremes[0]) s.extremes[0] = mx;
         if (sample[0] > 0 && mx > s.extremes[1]) s.extremes[1] = mx;
         if (sample[1] < 0 && my < s.extremes[2]) s.extremes[2] = my;
         if (sample[1] > 0 && my > s.extremes[3]) s.extremes[3] = my;
-        for (int axis = 0; axis < 2; ++axis) {
-          const i32 d = sample[axis];
-          if (d == 0) continue;
-          const size_t way = static_cast<size_t>(2 * axis + (d > 0 ? 1 : 0));
-          slide[way] += std::abs(d);
-          slide[way ^ 1] = 0;
-          if (slide[way] > s.travel[way]) {
-            s.travel[way] = slide[way];
-            changed = true;
-            if (s.travel[way] >= kReachCounts) s.reached[way] = true;
-          }
+        if (s.extremes != before) changed = true;
+        const u16 held = static_cast<u16>(sample[2]) & 3;
+        if (held != 0 && buttons == 0 && !s.allReached && !s.tooSlow) {
+          // A click before every way went quicker than its start is not taken: the panel says
+          // which figure is missing and asks for quicker sweeps.
+          s.tooSlow = true;
+          changed = true;
         }
-        buttons = static_cast<u16>(sample[2]) & 3;
+        buttons = held;
         if (buttons != 0 && s.allReached) pressed = true;
-        if (!s.allReached && s.reached[0] && s.reached[1] && s.reached[2] && s.reached[3]) {
+        if (!s.allReached && Reached(s, 0) && Reached(s, 1) && Reached(s, 2) && Reached(s, 3)) {
           s.allReached = true;
           changed = true;
         }
         if (s.allReached && pressed) break;
       }
       if (changed) Draw(s);
-      if (s.allReached && !reachedBefore) CueState();
+      if ((s.allReached && !reachedBefore) || (s.tooSlow && !slowBefore)) CueState();
     }
     if (!WaitForRelease(buttons)) return escaped();
 

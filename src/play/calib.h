@@ -4,13 +4,14 @@
 // swing's pointer transform scales each sample by these limits. The screen runs at start-up
 // when the stored values are missing or implausible, and again from the options screen. It
 // draws straight to the screen: the backdrop CALIB_BD.P24, the four mouse pictures
-// CAL_MSE1..4.P24 (pushed left, right, forward and back) at the ends of the slides made so far,
-// and a frame through them.
+// CAL_MSE1..4.P24 (pushed left, right, forward and back) at each way's fastest report so far,
+// a frame through them, and the four figures in the panel.
 //
-// The screen asks the player to slide the mouse each way as far as in a swing, and that is what
-// ends a round: one slide of 150 counts each way, at any speed (a round once ended only on quick
-// flicks, which the text never asked for). What is stored beside it is the fastest report of
-// those slides each way, as the swing's reader wants its limits.
+// What is stored is the fastest report each way, and the swing divides every sample by it, so
+// the screen asks for what it measures: quick sweeps each way, as fast as a swing's through
+// stroke. A slow slide leaves a way at its start of 25, under which every ordinary swing would
+// be the strongest; a round ends only once every way went quicker than that, and a click before
+// then is answered with a request for quicker sweeps.
 #pragma once
 
 #include "core/types.h"
@@ -24,9 +25,8 @@ inline constexpr ErrorCode kMouCalibrationEscaped = 41;
 u16 MouCalibrationNeeded();
 // Runs the screen: with showIntro 1 an introduction first (a click goes on). The player slides
 // the mouse each way; each stored extreme is the median of the last three samples of that sign
-// (from +-25), so a single wild report sets none. Once a slide of 150 counts was made each way
-// and a button pressed,
-// the left button accepts (the values are stored and the set-up file written) and the other
+// (from +-25), so a single wild report sets none. Once every way went past 25 and a button was
+// pressed, the left button accepts (the values are stored and the set-up file written) and the other
 // measures again from +-25. 0 when calibrated and stored, 41 on Esc (anywhere; nothing
 // stored), or the mouse queue's own non-zero code.
 ErrorCode MouCalibrate(u16 showIntro);

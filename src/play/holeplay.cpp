@@ -713,12 +713,13 @@ void GamContinueShot() {
   }
   const bool matchPlay = MatchGetOption(kMoFormat) == 1;
   const i8 status = pickedUp ? 0 : 1;
-  if (!matchPlay) PlrSetHoleStatus(status);
+  // The status first, in a match too: the statistics count a holed shot only on a hole whose
+  // ball was holed by play.
+  PlrSetHoleStatus(status);
   PlrRecordShotStatistics(&rest, lie);
   FatalIf(PlrSetBallPosition(&rest));
   PlrSetLie(lie);
   if (matchPlay) {
-    PlrSetHoleStatus(status);
     if (PlrGetMatchHoleResult(CrsGetCurrentHole(), 1) != 0) {
       // A decided hole is scored once and ends here.
       PlrHoleOut(1);

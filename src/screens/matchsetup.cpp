@@ -426,9 +426,11 @@ void MatchRefreshFormatLists(u16 changed) {
     }
   }
   if (WinWindowIDExists(kGscTeamSizeList) != 0) {
-    // The team-size rows: key 0 is one player a side.
+    // The team-size rows: key 0 is one player a side. Enabling a row gives it the normal look,
+    // so the chosen one is marked again (Singles lost its mark when a format was chosen).
     GadListViewUpdateItem(kGscTeamSizeList, 0,
                           MatchIsFormatAllowed(format, 1) != 0 ? kWmEnable : kWmDisable, 0, 0);
+    if (changed != kMoTeamSize) GadListViewUpdateItem(kGscTeamSizeList, MatchGetOption(kMoTeamSize), kWmSelect, 0, 0);
   }
 }
 

@@ -56,6 +56,7 @@ constexpr u8 kPointerColour = 20;
 constexpr u16 kKeyEnter = 13;
 constexpr u16 kKeyEscape = 27;
 constexpr u16 kKeyBackspace = 8;
+constexpr u16 kKeyDelete = 211;
 // Back (94 wide) and Accept (118 wide) on their plate, which ends at 626 with its rim inside the
 // screen: at 421 and 519 Accept reached 637 and the plate ran off the screen's right edge.
 constexpr u16 kBackX = 400;
@@ -71,6 +72,9 @@ constexpr WindowID kComputerOnly[] = {kPcComputerHeading, kPcAttributesLink};
 // The player creation screen's state: one struct, which the tests' one reset makes fresh.
 struct PlrCreateState {
   i16 pendingKind = -1;  // the skill kind the handicap question is about, while it is open
+  // The name box was entered holding a new player's given name ("Player 3"): it stands chosen,
+  // and the first key typed replaces it rather than adding to it.
+  bool defaultNameChosen = false;
 };
 PlrCreateState gPlrCreate;
 
@@ -448,6 +452,7 @@ void GscFillPlayerCreateScreen(u16 kind) {
   char name[kPlrNameSize];
   PlrGetPlayerName(name);
   SetString(kPcName, name, 0x800);
+  gPlrCreate.defaultNameChosen = false;
   const bool male = PlrGetBufferDetail(kPlrDetailMale) != 0;
   SetRadio(kPcMale, male);
   SetRadio(kPcFemale, !male);
@@ -649,11 +654,48 @@ i16 GwpGolferSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   return result;
 }
 
+namespace {
+
+// Whether `text` is the name a new player is given: the new human's or computer golfer's word,
+// a space and his file number.
+bool IsGivenName(const char* text) {
+  for (const TextID word : {kTxtNewHumanName, kTxtNewComputerName}) {
+    const char* prefix = WinGetTextFromID(word);
+    const size_t n = std::strlen(prefix);
+    if (n == 0 || std::strncmp(text, prefix, n) != 0 || text[n] != ' ') continue;
+    const char* digits = text + n + 1;
+    const size_t count = std::strspn(digits, "0123456789");
+    if (count > 0 && std::strspn(digits + count, " ") == std::strlen(digits + count)) return true;
+  }
+  return false;
+}
+
+// The given name is let go: the box shows the typed colour again.
+void UnchooseGivenName(WinHandle hwnd) {
+  gPlrCreate.defaultNameChosen = false;
+  WinSetTextColour(hwnd, kPcNameTyped);
+  WinRepaintWindow(hwnd);
+}
+
+}  // namespace
+
 i16 GwpPlayerNameEditProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   if (msg == kWmLeftUp) {
+    u16 before = 0;
+    const bool wasEditing = GadGetEditState(&before) != 0 && before == hwnd;
     const i16 result = GadEditBoxProc(hwnd, msg, wParam, lParam);
     u16 typing = 0;
-    if (GadGetEditState(&typing) != 0 && typing == hwnd) ShowNameHint(true);
+    if (GadGetEditState(&typing) != 0 && typing == hwnd) {
+      ShowNameHint(true);
+      char text[128] = "";
+      WinGetWindowText(hwnd, text);
+      if (!wasEditing && IsGivenName(text)) {
+        // Shown chosen (the hint's amber): the first key typed takes its place.
+        gPlrCreate.defaultNameChosen = true;
+        WinSetTextColour(hwnd, kPcHintText);
+        WinRepaintWindow(hwnd);
+      }
+    }
     return result;
   }
   if (msg != kWmChar) return GadEditBoxProc(hwnd, msg, wParam, lParam);
@@ -661,6 +703,15 @@ i16 GwpPlayerNameEditProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   GadGetEditState(&edited);
   if (edited != hwnd) return GadEditBoxProc(hwnd, msg, wParam, lParam);
   const u16 key = wParam;
+  if (gPlrCreate.defaultNameChosen && key != kKeyEnter && key != kKeyEscape) {
+    // A character, Backspace or Delete replaces the chosen given name; a key that moves the
+    // caret keeps it to be edited.
+    const bool moves = GadIsEditKey(key) != 0 && key != kKeyBackspace && key != kKeyDelete;
+    if (!moves) PlsFatal(WinSetWindowString(hwnd, "", 0x800));
+    UnchooseGivenName(hwnd);
+    if (!moves && GadIsEditKey(key) != 0) return 0;
+  }
+  if (key == kKeyEnter || key == kKeyEscape) gPlrCreate.defaultNameChosen = false;
   if (key != kKeyEnter && key != kKeyEscape) GadEditBoxProc(hwnd, msg, wParam, lParam);
   char text[128] = "";
   WinGetWindowText(hwnd, text);

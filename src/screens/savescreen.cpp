@@ -136,7 +136,11 @@ ErrorCode CreateButtons(WinHandle panel, u16 mode) {
 }  // namespace
 
 std::string GscJoinSlotNames(const std::vector<std::string>& names, u16 width) {
-  // The longest run of names that still fits with the closing ", ...".
+  // Every name when all of them fit; else the longest run that still fits with the closing
+  // ", ...", which says that more players follow (it once closed every list, two players' too).
+  std::string all;
+  for (const std::string& name : names) all = all.empty() ? name : all + ", " + name;
+  if (TextWidth(all) <= width) return all;
   std::string shown;
   for (const std::string& name : names) {
     const std::string next = shown.empty() ? name : shown + ", " + name;

@@ -98,6 +98,27 @@ void UpdateBestRound(PlayerDetails* d, u16 course, u16 total) {
   if (total < PlrGetStatisticWord(*d, offset)) PlrSetStatisticWord(d, offset, total);
 }
 
+// A hole ends for a player once its score stands on his card (holed, picked up, given or decided
+// in a match): the statistics count it then, once, with the card's strokes for its par's
+// average, so that the holes played and the strokes per hole read as the card does, however the
+// hole ended and whether or not the round is played out (the strokes played count each stroke
+// as it is made). `before` is the card's entry before it was written (0: the hole had no score
+// yet). The profile is saved at once, as a shot's statistics are: a round left before its end
+// keeps every finished hole.
+void CountFinishedHole(u16 slot, PlayerRecord& r, u16 hole, i8 before) {
+  if (before != 0 || !ValidHole(hole) || PlrKeepsStatistics(slot) == 0) return;
+  const i32 k = r.holeStrokes[hole - 1u];
+  if (k <= 0) return;
+  PlayerDetails* d = &r.details;
+  AddLong(d, kStatHolesCompleted, 1);
+  const i32 p = Par(hole, static_cast<u16>(std::max<i8>(r.tee, 0)));
+  if (p >= 3 && p <= 5) {
+    AddLong(d, kStatParHoles + 4u * static_cast<u32>(p - 3), 1);
+    AddLong(d, kStatParStrokes + 4u * static_cast<u32>(p - 3), static_cast<u32>(k));
+  }
+  SaveProfile(r);
+}
+
 // Round statistics of one slot at the end of a round.
 void RecordRoundStatistics(u16 slot) {
   PlayerRecord* r = PlrGetSlotRecord(slot);
@@ -200,7 +221,9 @@ void PlrRecordHoleScore() {
   PlayerRecord& r = Cur();
   const u16 hole = HoleOf(r);
   if (!ValidHole(hole)) return;
+  const i8 before = r.holeStrokes[hole - 1u];
   r.holeStrokes[hole - 1u] = static_cast<i8>(std::min<u16>(r.strokes, kPlrStrokeLimit));
+  CountFinishedHole(PlrGetCurrentPlayer(), r, hole, before);
   i16 v = PlrGetHolePoints(hole);
   if (Format() == kFormatStroke) v = static_cast<i16>(v - Par(hole));
   r.score = static_cast<i16>(r.score + v);
@@ -332,14 +355,18 @@ void PlrConcedeHole() {
     const u16 par = static_cast<u16>(Par(hole));
     if (o.strokes < par) o.strokes = par;
   }
+  const i8 opponentBefore = o.holeStrokes[hole - 1u];
   o.holeStrokes[hole - 1u] = static_cast<i8>(o.strokes);
+  CountFinishedHole(opponent, o, hole, opponentBefore);
   o.score = static_cast<i16>(o.score + 1);
   PlrSelectPlayer(previous);
   own.holeStatus[hole - 1u] = 0;
   PutInHole(own);
   const u16 least = static_cast<u16>(o.strokes + m + 1);
   if (own.strokes < least) own.strokes = least;
+  const i8 ownBefore = own.holeStrokes[hole - 1u];
   own.holeStrokes[hole - 1u] = static_cast<i8>(std::min<u16>(own.strokes, 127));
+  CountFinishedHole(previous, own, hole, ownBefore);
   own.score = static_cast<i16>(own.score - 1);
   SimCommentaryPlayerPickedUp();
 }
@@ -394,17 +421,15 @@ void PlrRecordShotStatistics(const WorldPos* rest, LieWord resultLie) {
   if (holed) {
     MaxLong(d, kStatLongestHoled, length);
     if (putt) MaxLong(d, kStatLongestPutt, length);
-    AddLong(d, kStatHolesCompleted, 1);
+    // The holing stroke (the counter counts the strokes before it); the hole itself and its
+    // par's average are counted as its score is written on the card (CountFinishedHole), holed
+    // by play or not.
     AddLong(d, kStatStrokesPlayed, 1);
     const i32 p = Par(hole, static_cast<u16>(std::max<i8>(r.tee, 0)));
     const i32 k = r.strokes;
     if (k == 1) AddLong(d, kStatHolesInOne, 1);
     if (k - p == -1) AddLong(d, kStatBirdies, 1);
     if (k - p == -2) AddLong(d, kStatEagles, 1);
-    if (p >= 3 && p <= 5) {
-      AddLong(d, kStatParHoles + 4u * static_cast<u32>(p - 3), 1);
-      AddLong(d, kStatParStrokes + 4u * static_cast<u32>(p - 3), static_cast<u32>(k));
-    }
     const u16 course = CourseOf(r) != 0 ? CourseOf(r) : static_cast<u16>(CrsGetCurrentCourse());
     UpdateBestHole(d, course, hole, static_cast<u16>(k));
   }

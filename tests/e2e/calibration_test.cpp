@@ -2,7 +2,8 @@
 // shows its backdrop, the script slides the mouse four ways and clicks, and the left button at the
 // confirmation stores the medians and the status word in teemark.ini; the next start goes
 // straight on. The right button measures again from +-25; a single wild report sets no extreme;
-// three directions never end the measuring; Esc leaves it with nothing stored.
+// three directions never end the measuring, nor do slow slides that leave a way at its start;
+// Esc leaves it with nothing stored.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,13 +99,18 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
   }
   EXPECT_FALSE(ShowsBackdrop(run.Shot("after.bmp")));
   // The instruction panel (300 to 616, 80 to 228): in every state its text starts on the top
-  // line (94) and keeps to the panel's upper half, so that no last line is left low in an empty
-  // panel (the confirmation once stood at 164 to 210 under a cleared top).
+  // line (94) and ends above the panel's last rows (four steps, the figures and the word under
+  // them end by 202), so that no last line is left low in an empty panel (the confirmation once
+  // stood at 164 to 210 under a cleared top).
   for (const char* name : {"intro.bmp", "round.bmp", "reached.bmp", "confirm.bmp", "again.bmp"}) {
     const shots::Screenshot shot = run.Shot(name);
     EXPECT_GT(PanelText(shot, 92, 106), 30) << name;
-    EXPECT_EQ(PanelText(shot, 166, 228), 0) << name;
+    EXPECT_EQ(PanelText(shot, 206, 228), 0) << name;
   }
+  // The word that every way was quick enough stands under the figures once all four went past
+  // the start, and not before.
+  EXPECT_GT(PanelText(run.Shot("reached.bmp"), 176, 192), 30);
+  EXPECT_EQ(PanelText(run.Shot("round.bmp"), 176, 192), 0);
   const auto mouse = MouseSection(run.start.path());
   EXPECT_EQ(AsI16(mouse.at("MinX")), -45);
   EXPECT_EQ(AsI16(mouse.at("MaxX")), 45);
@@ -118,18 +124,14 @@ TEST_F(Calibration, FourWaysAClickAndALeftConfirmStoreTheMediansAndTheNextStartG
   EXPECT_FALSE(ShowsBackdrop(run.Shot("second.bmp")));
 }
 
-// The screen asks for distance: slow slides of 200 counts each way (5 counts a report, slower
-// than any flick) end the round as well as quick ones, and one short quick flick each way (three
-// reports of 40, 120 counts) does not. The fastest reports of the round (the median of three:
-// the flicks' 40) are stored.
-// Long slides all four ways: the pad (40..275 by 90..307) shows a slide up to 96 pixels from its
-// centre, and the mouse pictures with their arrows round each marker stay on the pad's face;
-// the backdrop's green round the pad is untouched (the lower mouse and its arrow once ran over
-// the pad's lower edge).
-TEST_F(Calibration, TheMousePicturesOfLongSlidesStayOnThePad) {
+// Quick sweeps all four ways: the pad (40..275 by 90..307) shows a way's fastest report up to
+// 96 pixels from its centre, and the mouse pictures with their arrows round each marker stay on
+// the pad's face; the backdrop's green round the pad is untouched (the lower mouse and its arrow
+// once ran over the pad's lower edge).
+TEST_F(Calibration, TheMousePicturesOfQuickSweepsStayOnThePad) {
   shots::GameRun run;
   Link(run);
-  const std::string far = Moves(-50, 0, 10) + Moves(50, 0, 10) + Moves(0, -50, 10) + Moves(0, 50, 10);
+  const std::string far = Moves(-300, 0, 3) + Moves(300, 0, 3) + Moves(0, -300, 3) + Moves(0, 300, 3);
   run.Run(std::string(kNextState) + Click("left") + kNextState + far + kNextState + "shot far.bmp\nkey Escape\n" + kAfter +
               "quit\n",
           Env());
@@ -148,24 +150,32 @@ TEST_F(Calibration, TheMousePicturesOfLongSlidesStayOnThePad) {
   EXPECT_EQ(shot.Count(277, 110, 289, 290, notGreen), 0); // right of it, before the text panel
 }
 
-TEST_F(Calibration, SlowSlidesEndTheRoundAndShortFlicksDoNot) {
+// What is stored is each way's fastest report, and the swing divides by it: slow slides of 200
+// counts each way (5 counts a report, the "slowly" a new player once read) leave every way at
+// its start of 25, so they do not end the round, and a click then is not taken; the panel asks
+// for quicker sweeps instead (its two lines under the figures, 178 to 202). One quick sweep each
+// way (three reports of 40) ends it, and the medians of three, 40, are stored: a calibration of
+// +-25 would make every swing of ordinary speed the strongest.
+TEST_F(Calibration, SlowSlidesAreNotTakenAndTheScreenAsksForQuickerSweeps) {
   shots::GameRun run;
   Link(run);
-  const std::string flicks = Moves(-40, 0, 3) + Moves(40, 0, 3) + Moves(0, -40, 3) + Moves(0, 40, 3);
   const std::string slides = Moves(-5, 0, 40) + Moves(5, 0, 40) + Moves(0, -5, 40) + Moves(0, 5, 40);
+  const std::string sweeps = Moves(-40, 0, 3) + Moves(40, 0, 3) + Moves(0, -40, 3) + Moves(0, 40, 3);
   const std::string next = kNextState;
-  // The click after the flicks is taken by no state (not all ways reached), so no cue follows it.
-  run.Run(next + Click("left") + next + flicks + Click("left") + "wait 300\nshot flicks.bmp\n" + slides + next +
-              "shot slides.bmp\n" + Click("left") + next + "shot confirm.bmp\n" + Click("left") + kAfter + "quit\n",
+  run.Run(next + Click("left") + next + "shot round.bmp\n" + slides + Click("left") + next + "shot slow.bmp\n" + sweeps +
+              next + "shot quick.bmp\n" + Click("left") + next + "shot confirm.bmp\n" + Click("left") + kAfter + "quit\n",
           Env());
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  const shots::Screenshot flicked = run.Shot("flicks.bmp");
-  const shots::Screenshot slid = run.Shot("slides.bmp");
+  const shots::Screenshot round = run.Shot("round.bmp");
+  const shots::Screenshot slow = run.Shot("slow.bmp");
+  const shots::Screenshot quick = run.Shot("quick.bmp");
   const shots::Screenshot confirm = run.Shot("confirm.bmp");
-  ASSERT_TRUE(flicked.Valid() && slid.Valid() && confirm.Valid());
-  // The confirmation's lines take the place of the instructions only after the slides.
-  EXPECT_GT(shots::Differ(slid, confirm, 300, 90, 640, 210), 200);
-  EXPECT_LT(shots::Differ(flicked, slid, 300, 90, 640, 150), 50) << "the instructions still stand";
+  ASSERT_TRUE(round.Valid() && slow.Valid() && quick.Valid() && confirm.Valid());
+  EXPECT_EQ(PanelText(round, 176, 206), 0);
+  EXPECT_GT(PanelText(slow, 176, 206), 60) << "the request for quicker sweeps";
+  // The steps still stand over it: the click was not taken as the end of the round.
+  EXPECT_LT(shots::Differ(round, slow, 300, 90, 640, 142), 50);
+  EXPECT_GT(shots::Differ(quick, confirm, 300, 90, 640, 210), 200);
   const auto mouse = MouseSection(run.start.path());
   EXPECT_EQ(AsI16(mouse.at("MinX")), -40);
   EXPECT_EQ(AsI16(mouse.at("MaxX")), 40);

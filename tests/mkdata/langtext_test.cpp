@@ -39,6 +39,8 @@ constexpr FormatLine kFormatLines[] = {
     {kTxtTrialShotStraight, "s"},
     {kTxtTrialShotLeft, "ss"},
     {kTxtTrialShotRight, "ss"},
+    {kTxtCalibrateSpeedsX, "dd"},
+    {kTxtCalibrateSpeedsY, "dd"},
 };
 
 constexpr const char* kExtensions[] = {"ENG", "GER", "FRE", "SPA", "ITA"};

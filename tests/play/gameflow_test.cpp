@@ -562,6 +562,8 @@ TEST_F(GameFlow, TheScoreTextByFormat) {
 // four strokes, he has won the hole: he stands 1 up, she 1 down. (Counting the hole in play as
 // a result put her "1 up" on the tee, the leader of a hole nobody had finished.)
 TEST_F(GameFlow, TheMatchStatusCountsOnlyDecidedHoles) {
+  // A finished hole is counted in the player's file at once: the folder it is written in.
+  std::filesystem::create_directories("SAVED/PLAYERS");
   MatchSetOption(0, kFormatMatch);
   PlrAddPlayerFromDetails();
   PlrAddPlayerFromDetails();

@@ -162,6 +162,20 @@ TEST_F(MatchSetup, ChoosingARowSetsTheOptionAndUnmarksTheRowBefore) {
   EXPECT_TRUE(Shown(839));  // the chosen format's description
 }
 
+// The chosen team size keeps its mark (the row's selected colour) whatever format is chosen:
+// choosing Match play once gave Singles the normal colour until the screen was opened again.
+TEST_F(MatchSetup, ChoosingAFormatLeavesTheChosenTeamSizeMarked) {
+  ASSERT_EQ(GscCreateMatchScreen(), 0);
+  for (const u16 format : {1, 2, 0, 1}) {
+    SCOPED_TRACE(format);
+    WinSendMessage(RowWindow(884, format), kWmLeftUp, 0, 0);
+    ASSERT_EQ(MatchGetOption(0), format);
+    const ListViewRow singles = GadListViewGetRow(Handle(885), 0);
+    EXPECT_NE(singles.state & kGadRowSelected, 0);
+    EXPECT_EQ(WinGetTextColour(RowWindow(885, 0)), singles.colours[kGadRowColourSelected]);
+  }
+}
+
 TEST_F(MatchSetup, DescriptionFilesThatCannotBeReadLeaveTheBoxEmptyButShown) {
   ASSERT_EQ(GscCreateMatchScreen(), 0);
   // The third prefix has no demo files at all.

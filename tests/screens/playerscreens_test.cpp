@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -501,6 +502,58 @@ TEST_F(PlayerScreens, ANameTypedPastTheBoxStopsAtItsRule) {
   EXPECT_EQ(GwpFitNameToBox(typed.substr(0, kept.size() + 1).c_str()), 1);
   u16 edited = 0;
   EXPECT_EQ(GadGetEditState(&edited), 0);  // the editing ended at the rule
+}
+
+// A new player's box holds the name he is given ("Player 1"): entering it shows that name
+// chosen (the hint's amber, 20, not the typed colour 3), and the first character, Backspace or
+// Delete replaces it, so typing "Golfer" gives "Golfer" (it once gave "Player 1Golfer"). A key
+// that moves the caret keeps the given name to be edited, Esc keeps it, and a name of the
+// player's own is never replaced: typing adds to it.
+TEST_F(PlayerScreens, TheGivenNameIsReplacedByTheFirstKeyAndAnOwnNameIsNot) {
+  constexpr u16 kEnter = 13, kEscape = 27, kBackspace = 8, kDelete = 211, kLeft = 203;
+  struct Case {
+    const char* own;  // the player's own name, or none for the given one
+    std::vector<u16> keys;
+    const char* expected;  // "*" stands for the given name
+    u8 colourOnEntry;
+  };
+  const auto text = [](const char* t) { return std::vector<u16>(t, t + std::strlen(t)); };
+  const auto join = [](std::vector<u16> a, const std::vector<u16>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {nullptr, join(text("Golfer"), {kEnter}), "Golfer", 20},
+      {nullptr, join(join({kBackspace}, text("Ann")), {kEnter}), "Ann", 20},
+      {nullptr, join(join({kDelete}, text("Bo")), {kEnter}), "Bo", 20},
+      {nullptr, join(text("Al"), {kEscape}), "*", 20},
+      {nullptr, {kLeft, 'X', kEnter}, "*X", 20},
+      {"Harriet", join(text("s"), {kEnter}), "Harriets", 3},
+  };
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ASSERT_EQ(PlrCreateNewPlayer(kPlrTypeHuman), 0);
+    if (c.own != nullptr) PlrSetPlayerName(c.own);
+    GamActivatePlrCreateWindow(kPlrTypeHuman);
+    char given[kPlrNameSize];
+    PlrGetPlayerName(given);
+    const WinHandle box = Handle(kPcName);
+    WinSendMessage(box, kWmLeftUp, 0, 0);  // editing begins
+    EXPECT_EQ(WinGetTextColour(box), c.colourOnEntry);
+    for (const u16 key : c.keys) WinSendMessage(box, kWmChar, key, 0);
+    std::string expected = c.expected;
+    if (expected == "*") expected = given;
+    // The caret one step left of the end: the character goes before the given name's last.
+    if (expected == "*X") expected = std::string(given, std::strlen(given) - 1) + "X" + given[std::strlen(given) - 1];
+    char name[kPlrNameSize];
+    PlrGetPlayerName(name);
+    EXPECT_EQ(std::string(name), expected);
+    char shown[128] = "";
+    WinGetWindowText(box, shown);
+    EXPECT_EQ(std::string(shown), expected);
+    Click(kPcBack);  // the new player dropped: the next case makes its own
+  }
 }
 
 TEST_F(PlayerScreens, TheNameRuleMeasuresTheFirstWordAndTheCapitalisedRest) {

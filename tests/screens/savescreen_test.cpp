@@ -105,11 +105,11 @@ TEST_F(SaveScreen, ADamagedSlotShowsEmptyAndIsOfferedForSaving) {
   EXPECT_TRUE(Selected(2011));
 }
 
-TEST_F(SaveScreen, NamesEndInAnEllipsisInsideTheirWidth) {
+TEST_F(SaveScreen, NamesEndInAnEllipsisInsideTheirWidthOnlyWhenSomeAreLeftOut) {
   ScrSetFont(6);
   const std::vector<std::string> names = {"Ann", "Bob", "Cecilia", "Dominic", "Eve", "Frank",
                                           "Gwendolyn", "Horatio", "Isadora", "Jeremiah"};
-  for (const u16 width : {60, 150, 300, 2000}) {
+  for (const u16 width : {60, 150, 300}) {
     const std::string joined = GscJoinSlotNames(names, width);
     SCOPED_TRACE(joined);
     ASSERT_GE(joined.size(), 5u);
@@ -118,8 +118,11 @@ TEST_F(SaveScreen, NamesEndInAnEllipsisInsideTheirWidth) {
     ASSERT_EQ(ScrGetTextExtent(joined.c_str(), &w, &h), 0);
     EXPECT_LE(w, width);
   }
-  // Every name fits a wide box, and still ", ..." closes the line.
-  EXPECT_EQ(GscJoinSlotNames({"Ann", "Bob"}, 2000), "Ann, Bob, ...");
+  // ", ..." says more players follow, so a line that holds every name has none: a two-player
+  // game's slot read "Ann, Bob, ..." as if a third were left out.
+  EXPECT_EQ(GscJoinSlotNames({"Ann", "Bob"}, 2000), "Ann, Bob");
+  EXPECT_EQ(GscJoinSlotNames(names, 2000),
+            "Ann, Bob, Cecilia, Dominic, Eve, Frank, Gwendolyn, Horatio, Isadora, Jeremiah");
   ScrSetFont(0);
 }
 

@@ -900,8 +900,9 @@ TEST_F(ScoreCardRoundOver, ContinueAtTheEndOfTheGameGoesToTheMainMenu) {
 // reaches hole 18 (par 4) in two; his third, a 150 m approach, stops 0.5 m from the pin. Picked
 // up, the ball is given as holed: one stroke, the hole scored 4, and the round ends on the
 // score card's continue. The rules for the statistics: a ball put in the hole for the player
-// (status 0) is no holed shot, so no longest holed shot, no hole completed; and a round with
-// such a hole is not complete, so no round completed and no best round for the course. The
+// (status 0) is no holed shot, so no longest holed shot; but the hole was played (its score is
+// on the card), so all 18 holes count as played; and a round with such a hole is not complete,
+// so no round completed and no best round for the course. The
 // same approach holed by play (3 on the hole, 71 in all) makes the shot a 150 m holed shot,
 // completes the hole and the round, and 71 is the course's best round. The hall of fame shows
 // what the file holds.
@@ -960,7 +961,7 @@ TEST_F(ScoreCard, APickedUpBallIsNoHoledShotAndLeavesTheRoundIncompleteForTheSta
     PlayerDetails d{};
     ASSERT_EQ(PlrReadPlayerFile(file, kPlrTypeHuman, &d), 0);
     EXPECT_EQ(PlrGetStatisticLong(d, kStatRoundsCompleted), pickUp ? 0u : 1u);
-    EXPECT_EQ(PlrGetStatisticLong(d, kStatHolesCompleted), pickUp ? 0u : 1u);
+    EXPECT_EQ(PlrGetStatisticLong(d, kStatHolesCompleted), 18u);
     EXPECT_EQ(PlrGetStatisticLong(d, kStatLongestHoled), pickUp ? 0u : 150u * kMetre);
     EXPECT_EQ(PlrGetStatisticWord(d, kStatBestRounds3to8), pickUp ? kPlrNoStatistic : 71);
 

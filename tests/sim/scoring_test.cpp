@@ -335,10 +335,10 @@ TEST_F(Scoring, AHoledPuttChangesExactlyTheNamedStatistics) {
   for (u32 i = 0; i < before.size(); ++i) {
     if (before[i] != after[i]) changed.insert(i);
   }
-  // The fields: holes completed, strokes played, the best hole word of hole 4 (course 2's
-  // nibble), longest holed putt and shot, birdies, par-4 strokes and holes, putts.
-  const std::vector<std::pair<u32, u32>> fields = {{130, 4}, {134, 4}, {150, 2}, {218, 4}, {222, 4},
-                                                   {230, 4}, {242, 4}, {254, 4}, {262, 4}};
+  // The fields: strokes played, the best hole word of hole 4 (course 2's nibble), longest holed
+  // putt and shot, birdies, putts. The hole itself (holes completed, the par-4 strokes and
+  // holes) is counted when its score goes on the card, below.
+  const std::vector<std::pair<u32, u32>> fields = {{134, 4}, {150, 2}, {218, 4}, {222, 4}, {230, 4}, {262, 4}};
   for (const u32 offset : changed) {
     bool inside = false;
     for (const auto& [start, size] : fields) inside |= offset >= start && offset < start + size;
@@ -346,17 +346,81 @@ TEST_F(Scoring, AHoledPuttChangesExactlyTheNamedStatistics) {
   }
   const PlayerDetails d = PlrDecodeDetails(std::span<const u8, kPlrDetailsSize>(
       reinterpret_cast<const u8*>(after.data()), kPlrDetailsSize));
-  EXPECT_EQ(PlrGetStatisticLong(d, kStatHolesCompleted), 1u);
+  EXPECT_EQ(PlrGetStatisticLong(d, kStatHolesCompleted), 0u);
   EXPECT_EQ(PlrGetStatisticLong(d, kStatStrokesPlayed), 1u);
   EXPECT_EQ(PlrGetStatisticLong(d, kStatBirdies), 1u);
   EXPECT_EQ(PlrGetStatisticLong(d, kStatEagles), 0u);
   EXPECT_EQ(PlrGetStatisticLong(d, kStatPutts), 1u);
-  EXPECT_EQ(PlrGetStatisticLong(d, kStatParStrokes + 4), 3u);
-  EXPECT_EQ(PlrGetStatisticLong(d, kStatParHoles + 4), 1u);
+  EXPECT_EQ(PlrGetStatisticLong(d, kStatParStrokes + 4), 0u);
+  EXPECT_EQ(PlrGetStatisticLong(d, kStatParHoles + 4), 0u);
   EXPECT_EQ(static_cast<i32>(PlrGetStatisticLong(d, kStatLongestPutt)), 3 * kOneMetre);
   EXPECT_EQ(static_cast<i32>(PlrGetStatisticLong(d, kStatLongestHoled)), 3 * kOneMetre);
   EXPECT_EQ((PlrGetStatisticWord(d, kStatBestHoles1to4 + 8) >> 4) & 0xF, 3);
   EXPECT_EQ(PlrGetStatisticWord(d, kStatBestHoles1to4 + 8) & 0xF, 0xF);  // course 1 untouched
+  // The birdie in 3 on the card: one hole of par 4 finished in 3 strokes, and saved at once.
+  PlrRecordHoleScore();
+  ASSERT_EQ(StandIn().saved.size(), 2u);
+  const PlayerDetails carded = StandIn().saved[1];
+  EXPECT_EQ(PlrGetStatisticLong(carded, kStatHolesCompleted), 1u);
+  EXPECT_EQ(PlrGetStatisticLong(carded, kStatParStrokes + 4), 3u);
+  EXPECT_EQ(PlrGetStatisticLong(carded, kStatParHoles + 4), 1u);
+}
+
+// A hole is played once its score is on the card, however it ended: holed by play, picked up,
+// decided in a match or conceded; counted once, whoever records it again. The player of the
+// report: two match holes finished in 29 strokes (15 on hole 1, a par 4; 14 on hole 2, a par 3)
+// and a stroke on hole 3 before he quit: 2 holes played (not 0), and his strokes per hole,
+// the par averages' sums, 29 / 2.
+TEST_F(Scoring, TheFinishedHolesAreCountedOnceHoweverTheyEnd) {
+  MatchSetOption(0, kFormatMatch);
+  constexpr LieWord kInTheHole = 0x8D01;  // rest bit, class 13
+  const u16 a = Add("A");
+  const u16 b = Add("B");
+  // A player finishes a hole with the strokes given, holed by play or picked up; a decided hole
+  // holes his opponent out (and records the opponent's hole again when he had finished).
+  const auto finish = [&](u16 slot, u16 hole, u16 strokes, bool pickedUp) {
+    OnHole(slot, hole, strokes);
+    Rec(slot).lie = kInTheHole;
+    PlrSetHoleStatus(pickedUp ? 0 : 1);
+    if (PlrGetMatchHoleResult(hole, 1) != kMatchHoleNone) PlrHoleOut(1);
+    PlrRecordHoleScore();
+  };
+  const auto holes = [&](u16 slot) { return PlrGetStatisticLong(Rec(slot).details, kStatHolesCompleted); };
+  const auto strokesOnPar = [&](u16 slot, u32 par) {
+    return PlrGetStatisticLong(Rec(slot).details, kStatParStrokes + 4 * (par - 3));
+  };
+  const auto holesOfPar = [&](u16 slot, u32 par) {
+    return PlrGetStatisticLong(Rec(slot).details, kStatParHoles + 4 * (par - 3));
+  };
+  // Hole 1: B holes in 5 first, then A holes in 15 (the hole decided: B recorded once more).
+  OnHole(a, 1, 14);
+  Rec(a).lie = kOnTheTee;
+  finish(b, 1, 5, false);
+  finish(a, 1, 15, false);
+  // Hole 2: A picks up at 14, B holes in 3.
+  OnHole(b, 2, 2);
+  Rec(b).lie = kOnTheTee;
+  finish(a, 2, 14, true);
+  finish(b, 2, 3, false);
+  // Hole 3: A's first stroke, then the quit: nothing on the card, nothing counted.
+  OnHole(a, 3, 2);
+  EXPECT_EQ(holes(a), 2u);
+  EXPECT_EQ(holes(b), 2u);
+  EXPECT_EQ(strokesOnPar(a, 4), 15u);
+  EXPECT_EQ(strokesOnPar(a, 3), 14u);
+  EXPECT_EQ(holesOfPar(a, 4) + holesOfPar(a, 3), 2u);
+  EXPECT_EQ(strokesOnPar(b, 4), 5u);
+  EXPECT_EQ(strokesOnPar(b, 3), 3u);
+  // Hole 4, a par 4, conceded by A with 3 strokes to B's 2: both finished (B raised to par 4,
+  // A to 5), each counted once.
+  OnHole(b, 4, 2);
+  Rec(b).lie = 0x8404;
+  OnHole(a, 4, 3);
+  PlrConcedeHole();
+  EXPECT_EQ(holes(a), 3u);
+  EXPECT_EQ(holes(b), 3u);
+  EXPECT_EQ(strokesOnPar(a, 4), 15u + 5u);
+  EXPECT_EQ(strokesOnPar(b, 4), 5u + 4u);
 }
 
 // ---- handicaps ----------------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "solids.h"
 #include "sounds.h"
 #include "startfolder.h"
+#include "storedgolfers.h"
 #include "terrainfiles.h"
 #include "uiart.h"
 #include "previews.h"
@@ -335,6 +336,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mkdata: cannot write the golfers in %s\n", out.c_str());
       return 1;
     }
+  }
+  // The stored computer golfers a fresh home offers as opponents.
+  if (!MkWriteStoredGolfers(out)) {
+    std::fprintf(stderr, "mkdata: cannot write the stored computer golfers in %s\n", out.c_str());
+    return 1;
   }
   return 0;
 }

@@ -117,6 +117,27 @@ key() {  # key NAME: a key, its effect shown and settled
   settle "$before"
 }
 slide() { for _ in $(seq "$1"); do xdo mousemove_relative -- "$2" "$3" sleep 0.025; done; }  # slide N DX DY
+# sweep DX DY: one quick sweep, six reports of DX DY 20 ms apart in one go of the hand (an
+# xdotool started for each report leaves still samples between them, and the calibration's
+# median of three would read a still hand).
+sweep() {
+  local args=()
+  for _ in $(seq 6); do args+=(mousemove_relative -- "$1" "$2" sleep 0.02); done
+  xdo "${args[@]}"
+}
+# The calibration as its screen says, once the round has begun: first slow slides (10 counts a
+# report, as a player who read "slowly" made them) and a click, which the screen does not take
+# (it asks for quicker sweeps); then quick sweeps each way like a swing's through stroke (120
+# counts a report, the calibration the whole-program tests have), and a click. The figures as
+# the screen shows them after each, and the confirmation's left button follows (the caller's).
+calibrate() {
+  slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; slide 20 0 -10
+  sleep 1; still; shot calibration-slow
+  press; shot calibration-too-slow
+  sweep -120 0; sweep 120 0; sweep 0 -120; sweep 0 120
+  sleep 1; still; shot calibration-moved
+  press; shot calibration-done
+}
 # The swing as the first lesson teaches it (xhand.sh), from the display's middle.
 swing() { xdo mousemove 512 384; lesson_swing "$@"; }
 game_args=""
@@ -155,9 +176,7 @@ start_game "$out/game1.log"
 blank=$(look); settle "$blank" 120; still 120 4
 title=$(look); settle "$title" 120; shot calibration
 click 320 300; shot calibration-begun
-slide 20 -10 0; slide 40 10 0; slide 20 -10 0; slide 20 0 -10; slide 40 0 10; slide 20 0 -10
-sleep 1; still; shot calibration-moved
-press; shot calibration-done
+calibrate
 before=$(look); xdotool click 1; settle "$before" 30; sleep 3; shot opening
 # The display has no window manager: its focus follows the pointer, and the calibration's slides
 # may have left the display's pointer outside the game's window, with the focus (and so the
@@ -376,6 +395,36 @@ click 306 344; cue "play: ready hole 1 player 0 strokes 2" 1 180; still 40; shot
 stop_game
 }
 
+# ---- run 6: a new player on a fresh home, all real input ---------------------------------------------
+# The calibration as its words say; Game settings' Match play (Singles keeps its mark); the stored
+# computer golfers listed under Choose players on a home that has made none; a new player named
+# by typing; a match against a stored computer golfer: the first lesson's swing at the first tee
+# (its length from the game's line), two holes, the quit, and the hall of fame's figures.
+run_new_player() {
+game_args=""
+rm -rf "$work/home"; mkdir -p "$work/home"
+start_game "$out/game6.log"
+blank=$(look); settle "$blank" 120; still 120 4
+title=$(look); settle "$title" 120; shot np-calibration
+click 320 300; shot np-calibration-begun
+calibrate
+before=$(look); xdotool click 1; settle "$before" 30
+grep -a -A5 '^\[Mouse\]' "$work/home/teemark.ini" >"$out/np-mouse.txt" 2>/dev/null || echo "no calibration stored" >"$out/np-mouse.txt"
+sleep 2; shot np-opening
+xdo mousemove 320 240; xdotool windowfocus "$window" 2>/dev/null || true
+cue "Intro ended" 1 300 || true; still; shot np-main-menu
+click 143 183; shot np-course-select
+click 552 403; shot np-game-format
+click 150 120; shot np-match-play
+click 552 365; shot np-player-select
+click 218 288; shot np-player-create
+# The name box: a click shows the given name chosen, the first key replaces it.
+click 220 70; shot np-name-chosen
+xdotool windowfocus "$window" 2>/dev/null || true; xdotool type --delay 90 "Golfer"; still; shot np-name-typed
+key Return; shot np-name-kept
+click 577 405; shot np-player-saved
+}
+
 for run in $runs; do
   case "$run" in
     1) run_first_start ;;
@@ -383,6 +432,7 @@ for run in $runs; do
     3) run_pick_up ;;
     4) run_chip_lesson ;;
     5) run_tournament ;;
+    6) run_new_player ;;
   esac
 done
 echo "$n screenshots in $out"
