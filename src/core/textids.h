@@ -552,7 +552,8 @@
   X(kTxtTrialShotRight, 783) /* "%s %s": its carry, then how far right of the aim it lands */ \
   X(kTxtTrialNoButton, 784) /* the trial swing swept through without the button: no shot */ \
   X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */ \
-  X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */
+  X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */ \
+  X(kTxtLastShotLabel, 795) /* the practice header: the figure beside it is the last shot's length */
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -576,5 +577,5 @@ inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 786;
+inline constexpr TextID kTxtHighestNamed = 795;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;
