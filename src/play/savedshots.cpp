@@ -273,6 +273,11 @@ ErrorCode GamGetLastSavedShotResult() { return gSavedShots.lastSavedShotResult; 
 namespace {
 
 constexpr WindowID kSwingButton = 204;
+// The play screen's aim marker and wind window, and the wind window's command that shows the
+// wind's figure and arrow and steps it on.
+constexpr WindowID kReplayAimMarker = 250;
+constexpr WindowID kReplayWindWindow = 207;
+constexpr u16 kReplayWindStep = 3;
 constexpr WindowID kGameMenuButton = 206;
 constexpr WindowID kMenuDrop = 346;
 constexpr WindowID kMenuPlayAgain = 347;
@@ -422,6 +427,13 @@ i16 GamPlaySavedShot(u16 number, const ShotHeader& header) {
   if (GamGetLastSavedShotResult() == kErrNone) GamShowStoredShotWind();
   GamSetFreshAddress(0);
   WinRemoveDelayedMessages(32767, 32767);
+  // What those messages were to do for the replay's address is done now: the aim marker, shown as
+  // the view was revealed, goes (no aiming cross was up when the shot was played; left, it stood
+  // through the whole replay), and the wind window shows its figure with the arrow and steps on.
+  if (WinWindowIDExists(kReplayAimMarker)) WinSendMessageToWindowID(kReplayAimMarker, kWmHide, 0, 0);
+  if (WinWindowIDExists(kReplayWindWindow)) {
+    WinSendMessageToWindowID(kReplayWindWindow, kWmCommand, kReplayWindStep, 0);
+  }
   PlrSetStrokes(header.strokesBefore);
   if (WinWindowIDExists(kSwingButton)) {
     WinPostDelayedMessage(100, WinGetWinHandleFromWindowID(kSwingButton), kWmLeftUp, 0, 0);

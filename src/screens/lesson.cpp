@@ -231,6 +231,7 @@ void LesPlaceBallAtLessonTee(WorldPos* out) {
   WorldPos pin;
   CrsGetPinPos(&pin);
   const f64 dx = (static_cast<f64>(pin.x) - tee.x) / kM, dz = (static_cast<f64>(pin.z) - tee.z) / kM;
+  LesShowDistanceLabel(kTxtToPinLabel);
   LesShowDistance(static_cast<i32>(std::sqrt(dx * dx + dz * dz) * kM));
 }
 
@@ -492,18 +493,60 @@ void LesAfterShot(u16 result) {
   }
 }
 
+namespace {
+
+// How long a lesson hole shows the ball where the shot left it before the next address puts it
+// back at the lesson's spot: long enough to see where it stopped beside the header's figure.
+constexpr u32 kRestShownMs = 1500;
+
+// The ball stays at rest in the view the flight ended in, by the game's clock, and the player's
+// first press ends the wait: the ball goes back at once, and the press goes on to the control it
+// was made on, which acts at its release as ever (Swing then swings from the lesson's spot). The
+// pointer is read meanwhile, so the hand's movement cannot fill the mouse's buffer and push a
+// click out of it; the view takes no press, as an aim dragged over the rest's photograph would
+// belong to no address.
+void ShowBallAtRest() {
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: ball at rest\n");
+  std::fflush(stdout);
+#endif
+  in::RaiseScriptCue("practice-rest");
+  const WinHandle view = WinWindowIDExists(kPsView) != 0 ? WinGetWinHandleFromWindowID(kPsView) : 0;
+  const bool viewTakes = view != 0 && WinTestWindowStyle(view, kWsEnabled) != 0;
+  if (viewTakes) WinSendMessage(view, kWmDisable, 0, 0);
+  // Not shortened at the tests' quick pace: the ball at rest is what they look at.
+  const ProgramTicks end = SysGetTicks() + SysTicksFromMilliseconds(kRestShownMs);
+  while (SysGetTicks() < end && WinGetQuitFlag() == 0 && WinQuitAsked() == 0) {
+    const u16 idle = WinProcessInput(kWinSkipKeyboard);
+    if (WinGetButtonState() == kBtnLeftPressed) break;
+    if (idle == 1) WinWaitMilliseconds(5);
+  }
+  if (viewTakes && WinIsValidHandle(view)) WinSendMessage(view, kWmEnable, 0, 0);
+}
+
+}  // namespace
+
 u16 LesHandOverShot(u16 result) {
   const bool lesson = LesIsLessonActive() != 0;
   if (!lesson && LesIsCourseLesson() == 0) return 0;
   WorldPos rest{};
   BflGetBallPosition(&rest);
   LesShotResult(&rest);
+  if (!lesson) {
+    // The header's figure is now the shot's length, not the way to the pin: its label says so.
+    LesShowDistanceLabel(kTxtLastShotLabel);
+    ShowBallAtRest();
+  }
   // The ball is not moved on: every swing of a lesson is played from the lesson's tee.
   GamAddressBall(0);
   if (lesson) {
     LesAfterShot(result);
   } else {
     GamAddressNextPlayer();
+#ifdef TEEMARK_TEST_BUILD
+    std::printf("lesson: ball put back\n");
+    std::fflush(stdout);
+#endif
   }
   return 1;
 }

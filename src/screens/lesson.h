@@ -123,6 +123,9 @@ void LesShowPlayScreen();
 void LesShowCourseLessonScreen();
 void LesShowStepButtons();
 void LesShowDistance(i32 distance);
+// What the header's figure is: the way to the pin at the lesson's spot, the last shot's length
+// once a shot has been played from it.
+void LesShowDistanceLabel(TextID label);
 void LesSetTopicPicture(u32 index);
 void LesPlaceScriptPanel(u16 x, u16 y);
 // The player chooser of the practice screen: lines 1268 to 1273 under 1210, one per saved player

@@ -717,6 +717,18 @@ ErrorCode LesCreateLevelButtons() {
                    kTxfCentre | kTxfTight);
 }
 
+namespace {
+
+// The strip under the label and the figure, then both: a text that got shorter leaves nothing
+// of its longer self on the strip.
+void RepaintHeaderStrip() {
+  for (WindowID wid : {kLesHeaderPanel, kLesHeaderValue, kLesHeaderDistance}) {
+    if (const WinHandle h = Handle(wid); h != 0) WinPaintWindowNow(h);
+  }
+}
+
+}  // namespace
+
 void LesShowDistance(i32 distance) {
   const WinHandle h = Handle(kLesHeaderDistance);
   if (h == 0) return;
@@ -734,7 +746,22 @@ void LesShowDistance(i32 distance) {
   WinSetWindowSize(h, 0, 0);
   WinSetWindowString(h, text, kTxfTight);
   ScrSetFont(kFontSmall);
-  WinRepaintWindow(h);
+  RepaintHeaderStrip();
+}
+
+void LesShowDistanceLabel(TextID label) {
+  const WinHandle h = Handle(kLesHeaderValue);
+  if (h == 0) return;
+#ifdef TEEMARK_TEST_BUILD
+  std::printf("lesson: label %s\n", WinGetTextFromID(label));
+  std::fflush(stdout);
+#endif
+  // In the strip's font, hugging its text as the figure beside it does.
+  ScrSetFont(kFontFutBcn10);
+  WinSetWindowSize(h, 0, 0);
+  WinSetWindowString(h, WinGetTextFromID(label), kTxfTight);
+  ScrSetFont(kFontSmall);
+  RepaintHeaderStrip();
 }
 
 void LesArrangeLessonPanels() {
@@ -885,7 +912,9 @@ void LesShowCourseLessonScreen() {
   const bool barShown = Exists(kFbbBarWindow) && WinIsWindowIDVisible(kFbbBarWindow) != 0;
   MoveTo(kPsSwingButton, 248, barShown ? 425 : 440);
   Compose(kPsSwingButton);
-  WinSetFocusWindow(Handle(kPsScreen));
+  // A press under way keeps the window it was made on: its release, which may come only now
+  // (Swing clicked as the ball went back), goes there and clicks it.
+  if (WinGetButtonState() == kBtnIdle) WinSetFocusWindow(Handle(kPsScreen));
   ScreenSetCurrentID(kPsScreen);
   WinRepaintAll();
 }

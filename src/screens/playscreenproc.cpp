@@ -343,7 +343,14 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
         }
         DropFlagCommands();
         if (LesIsLessonActive() != 0 || LesIsCourseLesson() != 0) {
-          GamEscapeScreen();
+          // Here too Esc takes back the menu the player opened before it leaves the lesson; the
+          // keys then come to the screen again, not to the menu that had them and is gone.
+          if (GamIsGameMenuOpen() != 0) {
+            CloseMenu();
+            WinSetFocusWindow(hwnd);
+          } else {
+            GamEscapeScreen();
+          }
           return 0;
         }
         if (ChtIsChatVisible() != 0) {

@@ -33,6 +33,8 @@ constexpr u32 kNodeMsg = 10;
 constexpr u32 kNodeWParam = 12;
 constexpr u32 kNodeLParam = 14;
 constexpr u32 kNodeNext = 18;
+// The character Esc gives (KeyGetLastChar).
+constexpr u8 kEscChar = 27;
 
 struct DelayedNode {
   u64 due = 0;
@@ -264,9 +266,12 @@ u16 WinProcessInput(u16 skip) {
     }
     if ((skip & kWinSkipKeyboard) == 0 && gWinLoop.keyWaiting) {
       // A waiting key takes the place of this pass's button message, and is handed on only once
-      // the buttons are at rest (Esc pressed during a drag comes after the drag's button).
+      // the buttons are at rest; but Esc under a held left button goes at once, since it lets go
+      // of what the press is doing (the aiming cross goes as Esc is pressed, not at the release).
       idle = 0;
-      if (gWinLoop.buttonState == kBtnIdle) {
+      const u16 state = gWinLoop.buttonState;
+      const bool pressing = state == kBtnLeftPressed || state == kBtnLeftHeld;
+      if (state == kBtnIdle || (pressing && gWinLoop.waitingKey == kEscChar)) {
         key = gWinLoop.waitingKey;
         gWinLoop.keyWaiting = false;
       }

@@ -614,6 +614,99 @@ TEST_F(LessonRun, OnALessonHoleOptionsOpensAndAShotShowsHowFarItWent) {
   EXPECT_GT(Differ(before, after, 213, 25, 400, 48), 20) << out;
 }
 
+// Esc on a lesson hole takes back what the player opened last: with the in-game menu open
+// (Options), the first Esc closes the menu and leaves the player on the hole; only the next
+// leaves the hole for the practice screen. Esc once left the hole with the menu still open.
+TEST_F(LessonRun, OnALessonHoleEscClosesTheOptionsMenuFirst) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  run.Run("settle 30000\nclick 150 224\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot practice.bmp\n"
+          "click 182 343\nuntil tee 60000\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot before.bmp\n"
+          "click 35 462\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot menu.bmp\n"
+          "key Escape\nsettle 30000\nmoveto 630 5\nsettle 30000\nshot closed.bmp\n"
+          "key Escape\nsettle 30000\nmoveto 330 470\nsettle 30000\nshot left.bmp\nquit\n",
+          shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(120), {{"lesson: tee 5 ", 1, "tee"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "practice-esc-", {"menu.bmp", "closed.bmp", "left.bmp"});
+  const shots::Screenshot practice = run.Shot("practice.bmp");
+  const shots::Screenshot before = run.Shot("before.bmp");
+  const shots::Screenshot menu = run.Shot("menu.bmp");
+  const shots::Screenshot closed = run.Shot("closed.bmp");
+  const shots::Screenshot left = run.Shot("left.bmp");
+  for (const shots::Screenshot* s : {&practice, &before, &menu, &closed, &left}) ASSERT_TRUE(s->Valid());
+  // The menu's rows stand over the view's lower left (as the Options road above has them).
+  EXPECT_GT(Differ(before, menu, 14, 300, 140, 390), 3000);
+  // The first Esc: the rows gone, the hole's view and its header as before the menu opened.
+  EXPECT_LT(Differ(closed, before, 14, 300, 140, 390), 300) << run.output;
+  EXPECT_LT(Differ(closed, before, 0, 60, 640, 360), 2000) << run.output;
+  EXPECT_GT(Sky(closed, 0, 60, 640, 130), 20000);
+  // The second: the practice screen, the first lesson's gold ring on its plan.
+  EXPECT_GT(GoldRing(left, 182, 343), 40);
+  EXPECT_LT(Differ(left, practice, 0, 0, 640, 430), 3000);
+}
+
+// A putt on a practice green, as a new player makes it: the header's figure says what it is
+// ("To pin" beside the way to the pin as the hole opens, "Last shot" beside the putt's length
+// once the ball is at rest: the bare figure read as either), and the ball stays at rest where the
+// putt left it, in the view the roll ended in, until the game puts it back at the lesson's spot
+// for the next address. The player, having seen it, clicks Swing at once: the ball goes back and
+// that click swings (a click in the moment of the put-back was once lost now and then). The game
+// prints "lesson: label TEXT" as it writes the label, "lesson: ball at rest" and raises the cue
+// "practice-rest" as the ball is shown at rest, "lesson: ball put back" once the address is set
+// up again.
+TEST_F(LessonRun, APracticePuttShowsItsLabelledLengthAndTheBallAtRestBeforeItGoesBack) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::SwingScriptSpec swing;
+  swing.length = 0.5;  // a putt that rolls some feet, far enough to be seen from the address
+  // The putting lesson's spot (lesson 20, on the green), its Swing button at 313, 441.
+  run.Run("settle 30000\nclick 150 224\nsettle 30000\nclick 430 327\nuntil tee 60000\n"
+          "settle 30000\nmoveto 630 5\nsettle 30000\nshot before.bmp\n"
+          "click 313 441\ncue swing 20000\nwait 300\n" + testsupport::MakeSwingScript(swing) +
+              "cue practice-rest 60000\nshot rest.bmp\nclick 313 441\ncue swing 20000\nshot back.bmp\n" +
+              testsupport::MakeSwingScript(swing) + "cue practice-rest 60000\nquit\n",
+          shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150), {{"lesson: tee 20 ", 1, "tee"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "practice-putt-", {"before.bmp", "rest.bmp", "back.bmp"});
+  const std::string& out = run.output;
+  const size_t toPin = out.find("lesson: label To pin");
+  const size_t swung = out.find("CUE swing");
+  const size_t lastShot = out.find("lesson: label Last shot");
+  const size_t atRest = out.find("lesson: ball at rest");
+  const size_t putBack = out.find("lesson: ball put back");
+  for (size_t at : {toPin, swung, lastShot, atRest, putBack}) ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LT(toPin, swung);
+  EXPECT_LT(swung, lastShot);
+  EXPECT_LT(lastShot, atRest);
+  EXPECT_LT(atRest, putBack);
+  // The click on Swing while the ball lay at rest: the ball put back, then that click's swing.
+  const size_t again = out.find("CUE swing", putBack);
+  EXPECT_NE(again, std::string::npos) << out;
+  EXPECT_EQ(out.find("CUE swing", swung + 1), again) << out;
+  // The length shown with its label is the putt's, not the way to the pin shown before.
+  const size_t first = out.find("lesson: distance ");
+  const size_t second = out.find("lesson: distance ", swung);
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(second, atRest);
+  EXPECT_NE(out.substr(first, out.find('\n', first) - first), out.substr(second, out.find('\n', second) - second));
+  const shots::Screenshot before = run.Shot("before.bmp");
+  const shots::Screenshot rest = run.Shot("rest.bmp");
+  const shots::Screenshot back = run.Shot("back.bmp");
+  for (const shots::Screenshot* s : {&before, &rest, &back}) ASSERT_TRUE(s->Valid());
+  // The label (from x 222 on the header's blue strip, up to the figure at 290) is written before
+  // the putt and changes with it.
+  const auto lettering = [](const shots::Screenshot& shot) {
+    return shot.Count(222, 27, 288, 46, [](const shots::Bgr& p) { return p.red > 150 && p.green > 150; });
+  };
+  EXPECT_GT(lettering(before), 20);
+  EXPECT_GT(lettering(rest), 20);
+  EXPECT_GT(Differ(before, rest, 222, 27, 288, 46), 20);
+  // Put back, the address stands as it did before the putt (the flag waves: a few pixels).
+  EXPECT_LT(Differ(back, before, 0, 60, 640, 360), 2000) << out;
+}
+
 }  // namespace
 
 namespace {

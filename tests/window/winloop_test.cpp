@@ -340,6 +340,47 @@ TEST_F(InputPassTest, AKeyTakesThePlaceOfTheButtonMessageAndWaitsUntilTheButtons
   EXPECT_TRUE(Pass().empty());
 }
 
+// A window that takes the keys it hears, as the play screen takes Esc (the fixture's recording
+// windows hand a key on to their parent and on to the root, which hands Esc to the message box's
+// id: the fixture's screen has it, and Esc would go round for ever).
+i16 KeyTakingProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmChar) return wintest::RecordingProc(hwnd, msg, wParam, lParam);
+  g_received.push_back({hwnd, msg, wParam, lParam});
+  return 0;
+}
+
+// Esc is the one key that does not wait for a held left button: it lets go of what the press is
+// doing (the aiming cross, up while the button is held, goes as Esc is pressed; it once stayed up
+// until the release and Esc looked dead). The press's messages then go on as before: held, and the
+// release over the window it began on. Only Esc: a letter pressed meanwhile still waits.
+TEST_F(InputPassTest, EscUnderAHeldButtonGoesAtOnceAndThePressGoesOn) {
+  constexpr u16 kKeyTakingClass = 302;
+  WinRegisterClass(kKeyTakingClass, 0, &KeyTakingProc);
+  const WinHandle pad = Create(103, screen_, 100, 300, 200, 100, 0, kKeyTakingClass);
+  Pass();
+  Motion(-120, 110);  // over the pad, at 200, 350
+  Pass();
+  Button(true);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{pad, kWmLeftDown, 0, Pt(200, 350)}}));
+  EXPECT_EQ(Pass(), (std::vector<Received>{{pad, kWmLeftHeld, pad, Pt(200, 350)}}));
+  // Esc's character is 27; the window under the pointer hears it in the pass that reads it, the
+  // button still down, in place of that pass's held message.
+  Key(SDL_SCANCODE_ESCAPE, true);
+  Key(SDL_SCANCODE_ESCAPE, false);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{pad, kWmChar, 27, 0}}));
+  EXPECT_EQ(WinGetButtonState(), kBtnLeftHeld);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{pad, kWmLeftHeld, pad, Pt(200, 350)}}));
+  // A letter under the same press waits for the release, as any key but Esc.
+  Key(SDL_SCANCODE_A, true);
+  Key(SDL_SCANCODE_A, false);
+  EXPECT_TRUE(Pass().empty());
+  EXPECT_TRUE(Pass().empty());
+  Button(false);
+  EXPECT_TRUE(Pass().empty());
+  EXPECT_EQ(Pass(), (std::vector<Received>{{pad, kWmChar, 'a', 0}}));
+  EXPECT_EQ(WinGetButtonState(), kBtnIdle);
+}
+
 TEST_F(InputPassTest, ShiftAndAArriveAsCapitalA) {
   Pass();
   Key(SDL_SCANCODE_LSHIFT, true);

@@ -331,6 +331,7 @@ constexpr TextLine kEnglish[] = {
     {kTxtCredits15, "and keeps the card honest"},
     {kTxtCreditsLast, "See you on the first tee"},
     {kTxtNoneWord, "none"},
+    {kTxtLastShotLabel, "Last shot"},
     {kTxtPreviewSkip, "Click or press Esc to skip the preview"},
     {kTxtSwingFirstHint, "Click Swing, then hold the left button down and swing the mouse"},
     {kTxtTrialShotStraight, "That swing carries %s, straight"},
