@@ -210,7 +210,7 @@ void PlayOrder(const Order& order) {
   run.program(1).script = scripts[1];
   PrepareHostAndJoiner(run);
   run.FailFast(std::chrono::seconds(10), std::chrono::seconds(90));
-  run.Run(std::chrono::seconds(420));
+  run.Run(std::chrono::seconds(390));
   EXPECT_EQ(run.cutShort(), "") << order.name;
   const std::string& ho = run.program(0).output;
   const std::string& jo = run.program(1).output;
@@ -256,11 +256,12 @@ void PlayOrder(const Order& order) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << order.name << " " << i;
 }
 
-// The orders. The first is the one players met, and runs in every test run (1-4 minutes): Drop,
-// then the menu's Chat (whose click the plan view under the menu took: the menu stayed open,
-// holding the network), then the panel's Cancel froze the owner's program at its next address;
-// with Esc before Cancel the game ended. The others take as long each and run with
-// TEEMARK_NET_ROAD=1 (tools/netroad.sh 5 build-test '*NetDrop*' runs them five times in a row).
+// The orders. The first is the one players met, and runs in every test run (about a minute, two
+// on a loaded machine): Drop, then the menu's Chat (whose click the plan view under the menu
+// took: the menu stayed open, holding the network), then the panel's Cancel froze the owner's
+// program at its next address; with Esc before Cancel the game ended. The others take as long
+// each and run with TEEMARK_NET_ROAD=1 (tools/netroad.sh 5 build-test '*NetDrop*' runs them five
+// times in a row).
 class NetDrop : public ::testing::TestWithParam<Order> {};
 
 TEST_P(NetDrop, TwoProgramsGoOnFromTheSameAddress) {
