@@ -172,7 +172,7 @@ TEST_F(Input, ArrowsFoldOntoTheKeypadCodesAndAreTakenOnce) {
   EXPECT_EQ(KeyIsKeyReady(), 1);
   Key(SDL_SCANCODE_KP_8, false);
   Key(SDL_SCANCODE_UP, true);
-  EXPECT_EQ(KeyIsKeyReady(), 1);
+  ASSERT_EQ(KeyIsKeyReady(), 1);  // else the wait below would wait for good
   EXPECT_EQ(KeyWaitForKey(), 0x48);
 }
 
