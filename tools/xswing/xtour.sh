@@ -424,9 +424,9 @@ xdotool windowfocus "$window" 2>/dev/null || true; xdotool type --delay 90 "Golf
 key Return; shot np-name-kept
 click 577 405; shot np-player-saved
 # The stored list's selector on to the computer golfers: the demo data's, on a fresh home.
-click 311 73; shot np-computer-golfers
+click 311 57; shot np-computer-golfers
 click 150 90; shot np-computer-chosen
-click 311 57; shot np-people
+click 311 73; shot np-people
 click 150 90; shot np-players-chosen
 click 532 422; shot np-play-options
 click 563 418 60; sleep 4; shot np-preview
