@@ -83,14 +83,20 @@ TEST_F(IntroGame, PresentsTitleStingAndTheFinalDissolveAreShownAndTheStingIsHear
   const Screenshot presents = run.Shot("presents.bmp");
   ASSERT_TRUE(presents.Valid());
   EXPECT_GT(Matching(presents, Picture("PRESENTS.TGA"), 0, 0, 640, 480), 0.97);
-  // The title's rectangle has dissolved in over its background; the video window (INTRO.TGA)
-  // stands at (205, 0).
+  // The title's rectangle has dissolved in over its background; the video window stands at
+  // (205, 0) holding the sting's first frame from the moment it appears (its own picture,
+  // INTRO.TGA, is a frame round an empty field, which once stood alone until the sting played).
   const Screenshot title = run.Shot("title.bmp");
   EXPECT_GT(Matching(title, Picture("TITLESCN.TGA"), 65, 180, 512, 240, 65, 180), 0.97);
-  EXPECT_GT(Matching(title, Picture("INTRO.TGA"), 205, 0, 230, 172), 0.97);
   EXPECT_LT(Matching(title, Picture("TITLEBG.TGA"), 120, 220, 400, 60, 120, 220), 0.9);
-  // The sting: the window holds one of STING.EVF's frames.
   ASSERT_EQ(VidLoad(shots::DemoData("STING.EVF").c_str()), 0);
+  ASSERT_EQ(VidDecodeFrame(0), 0);
+  {
+    const u16* first = VidGetFramePixels();
+    EXPECT_GT(MatchingFrame(title, std::vector<u16>(first, first + 230 * 172), 230, 172, 205, 0), 0.95);
+  }
+  EXPECT_LT(Matching(title, Picture("INTRO.TGA"), 205, 0, 230, 172), 0.9);
+  // The sting: the window holds one of STING.EVF's frames.
   const Screenshot sting = run.Shot("sting.bmp");
   double best = 0;
   int bestFrame = -1;

@@ -423,6 +423,21 @@ click 220 70; shot np-name-chosen
 xdotool windowfocus "$window" 2>/dev/null || true; xdotool type --delay 90 "Golfer"; still; shot np-name-typed
 key Return; shot np-name-kept
 click 577 405; shot np-player-saved
+# The stored list's selector on to the computer golfers: the demo data's, on a fresh home.
+click 311 57; shot np-computer-golfers
+click 150 90; shot np-computer-chosen
+click 311 73; shot np-people
+click 150 90; shot np-players-chosen
+click 532 422; shot np-play-options
+click 563 418 60; sleep 4; shot np-preview
+click 320 400; cue "play: ready hole 1 player" 1 240; still 40; shot np-address
+# The first lesson's swing at the first tee, under the calibration made above.
+if grep -a "play: ready hole 1" "$log" | tail -1 | grep -q "player 0"; then
+  click 312 457; shot np-swing-ready
+  swing; sleep 1; shot np-flight
+  cue "play: result hole 1 player 0 strokes 1" 1 180; still 40; shot np-after-swing
+  grep -a "play: result hole 1 player 0 strokes 1\|distance" "$log" | head -3 >"$out/np-swing.txt"
+fi
 }
 
 for run in $runs; do
