@@ -81,9 +81,9 @@ TEST_F(LessonComments, EverySwingOfTheFirstSwingStepIsCommentedOn) {
   run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(180),
           {{"lesson: hand choice", 1, "hand"},
            {"lesson: step 2 INTRO04", 1, "capture"},
-           {"lesson: after shot", 1, "ended1"},
-           {"lesson: after shot", 2, "ended2"},
-           {"lesson: after shot", 3, "ended3"}});
+           {"lesson: after shot 4 kind 2", 1, "ended1"},
+           {"lesson: after shot 4 kind 2", 2, "ended2"},
+           {"lesson: after shot 4 kind 2", 3, "ended3"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
   const size_t step = out.find("lesson: step 2 INTRO04");
@@ -118,10 +118,10 @@ TEST_F(LessonComments, EveryChipOfTheChipLessonIsCommentedOn) {
   script += "quit\n";
   run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(240),
           {{"lesson: step 3 L23D", 1, "step"},
-           {"lesson: after shot", 1, "judged1"},
-           {"lesson: after shot", 2, "judged2"},
-           {"lesson: after shot", 3, "judged3"},
-           {"lesson: after shot", 4, "judged4"}});
+           {"lesson: after shot 4 kind 3", 1, "judged1"},
+           {"lesson: after shot 4 kind 3", 2, "judged2"},
+           {"lesson: after shot 4 kind 3", 3, "judged3"},
+           {"lesson: after shot 4 kind 3", 4, "judged4"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
   const size_t step = out.find("lesson: step 3 L23D");
