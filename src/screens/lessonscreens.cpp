@@ -914,7 +914,8 @@ void LesShowCourseLessonScreen() {
   Compose(kPsSwingButton);
   // A press under way keeps the window it was made on: its release, which may come only now
   // (Swing clicked as the ball went back), goes there and clicks it.
-  if (WinGetButtonState() == kBtnIdle) WinSetFocusWindow(Handle(kPsScreen));
+  const u16 buttons = WinGetButtonState();
+  if (buttons != kBtnLeftPressed && buttons != kBtnLeftHeld) WinSetFocusWindow(Handle(kPsScreen));
   ScreenSetCurrentID(kPsScreen);
   WinRepaintAll();
 }

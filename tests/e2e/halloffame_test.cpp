@@ -58,6 +58,7 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
           {{"play: result ", 1, "shot"}, {"hof: replay ended", 1, "replayed"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(std::filesystem::exists(run.start / "SAVED/SHOTS/SHOT0001.REC"));
+  roads::Keep(run, "hof-", {"panel.bmp", "flight.bmp", "replay.bmp"});
   const shots::Screenshot panel = run.Shot("panel.bmp");
   const shots::Screenshot details = run.Shot("details.bmp");
   const shots::Screenshot flight = run.Shot("flight.bmp");
@@ -70,6 +71,14 @@ TEST_F(HallOfFameRun, ASavedShotIsListedReplayedAndTheHallComesBack) {
   }
   // The replay runs on the play screen: nothing of the hall's details is left there.
   EXPECT_GT(Differ(details, flight, kDetailsX0, kDetailsY0, kDetailsX1, kDetailsY1), 20000);
+  // No aiming cross stands in the replay: none was up when the shot was played (it goes 600 ms
+  // after an address is shown, long before a flight). The cross's picture is drawn in yellow
+  // (255, 226, 70) or cream (255, 250, 220) round a red dot; one once stood at the view's left
+  // edge through the whole replay. Nothing else on the hole's photograph is so yellow.
+  const int cross = flight.Count(0, 48, 640, 390, [](const shots::Bgr& p) {
+    return p.red > 235 && p.green > 200 && p.blue < 120;
+  });
+  EXPECT_LT(cross, 10);
   // The same shot and flight again: the replay's panel reads as the shot's own did (strokes,
   // length, distance left and lie, pixel for pixel).
   EXPECT_EQ(Differ(panel, replay, kLinesX0, kLinesY0, kLinesX1, kLinesY1), 0);
