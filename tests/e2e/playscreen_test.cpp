@@ -130,7 +130,7 @@ TEST_F(PlayScreen, DraggingOnTheViewMovesTheAimMarker) {
   EXPECT_EQ(MarkerColumns(after, before).first, -1) << "the marker goes at the release";
 }
 
-// Esc while the aiming cross is up takes it down and leaves the aim as it was: the release of
+// Esc while the aiming cross is up takes it down at once and leaves the aim as it was: the release of
 // the drag's button after it sets nothing, no question of quitting comes, and the next drag
 // starts from the old aim (the marker 12 pixels left of x 320, where the first drag began),
 // not from where the cross stood when Esc came (x 380).
@@ -142,14 +142,18 @@ TEST_F(PlayScreen, EscWithTheAimingCrossUpTakesItDownAndKeepsTheAim) {
       // the drag test's are.
       "wait 3000\nsettle 30000\nshot before.bmp\nmoveto 320 250\ndown left\nwait 300\n"
       "moveto 380 250\nwait 400\nshot held.bmp\n"
-      "key Escape\nwait 300\nup left\nsettle 30000\nmoveto 320 250\nsettle 30000\nshot escaped.bmp\n"
+      "key Escape\nwait 300\nshot pressed.bmp\nup left\nsettle 30000\nmoveto 320 250\nsettle 30000\nshot escaped.bmp\n"
       "down left\nwait 400\nshot again.bmp\nkey Escape\nup left\nsettle 30000\nquit\n",
       kPlayEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const shots::Screenshot before = run.Shot("before.bmp"), held = run.Shot("held.bmp");
   const shots::Screenshot escaped = run.Shot("escaped.bmp"), again = run.Shot("again.bmp");
-  ASSERT_TRUE(before.Valid() && held.Valid() && escaped.Valid() && again.Valid()) << run.output;
+  const shots::Screenshot pressed = run.Shot("pressed.bmp");
+  ASSERT_TRUE(before.Valid() && held.Valid() && escaped.Valid() && again.Valid() && pressed.Valid()) << run.output;
   EXPECT_EQ(MarkerColumns(held, before), std::make_pair(368, 391));
+  // The cross goes as Esc is pressed, the button still held: it once stayed up until the
+  // release, and Esc looked dead.
+  EXPECT_EQ(MarkerColumns(pressed, before).first, -1) << "Esc takes the cross down at once";
   EXPECT_EQ(MarkerColumns(escaped, before).first, -1) << "Esc takes the cross down";
   // No quit question over the view: where its box would stand (from 180, 150) the photograph
   // shows as before.
