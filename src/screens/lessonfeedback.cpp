@@ -360,20 +360,27 @@ void MarkRhythm() {
   }
 }
 
-// Gives a row: its text into channel 2, its speech, and the pause before the next comment.
-void GiveRow(u16 row) {
-  FeedbackRow& r = gLessonFeedback.rows[row];
-  // The box shows one comment at a time: the last one's lines would leave the new one's start
-  // under a fragment of it. Only the lines go: a clear would also stop the swing's and the
-  // ball's sounds, which may still play when a comment comes.
+// Types a row's words into the box, in place of the comment there. The box shows one comment at
+// a time: the last one's lines would leave the new one's start under a fragment of it. Only the
+// lines go: a clear would also stop the swing's and the ball's sounds, which may still play when
+// a comment comes.
+void TypeRow(const FeedbackRow& r, const char* how) {
   TtyClearLines(kLesFeedbackChannel);
   LesLoadText(kLesFeedbackChannel, r.key.data());
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests read which comment the player's swing was given.
-  std::printf("lesson: feedback %s\n", r.key.data());
+  std::printf("lesson: feedback %s%s\n", r.key.data(), how);
   std::fflush(stdout);
+#else
+  (void)how;
 #endif
   gLessonFeedback.commentShown = 0;
+}
+
+// Gives a row: its text into channel 2, its speech, and the pause before the next comment.
+void GiveRow(u16 row) {
+  FeedbackRow& r = gLessonFeedback.rows[row];
+  TypeRow(r, "");
   const u32 duration = LesStartSpeech(r.speechLength, &r.speech);
   gLessonFeedback.nextTime = SysGetTicks32() + duration + kCommentGap;
   gLessonFeedback.due = 0;
@@ -383,14 +390,7 @@ void GiveRow(u16 row) {
 // still gets its words: they are typed into the box, not spoken, and count as no choice
 // (no hold-off, no ring, not current), so the pupil is never left swinging at an empty box.
 void ShowRowUnspoken(u16 row) {
-  const FeedbackRow& r = gLessonFeedback.rows[row];
-  TtyClearLines(kLesFeedbackChannel);
-  LesLoadText(kLesFeedbackChannel, r.key.data());
-#ifdef TEEMARK_TEST_BUILD
-  std::printf("lesson: feedback %s unspoken\n", r.key.data());
-  std::fflush(stdout);
-#endif
-  gLessonFeedback.commentShown = 0;
+  TypeRow(gLessonFeedback.rows[row], " unspoken");
   gLessonFeedback.unspoken = static_cast<i16>(row);
 }
 

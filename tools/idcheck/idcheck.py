@@ -126,6 +126,27 @@ def arguments(text, start):
     return None
 
 
+def bare_case_labels(code, body):
+    """[(offset, number)] for the nonzero literal labels of the switch body whose '{' is at body:
+    its own labels only, at depth 1, not those of a switch inside it."""
+    found = []
+    depth, i = 0, body
+    while i < len(code):
+        c = code[i]
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+            if depth == 0:
+                break
+        elif depth == 1 and code.startswith("case", i):
+            lit = CASE.match(code, i)
+            if lit and int(lit.group(1), 0) != 0:
+                found.append((i, lit.group(1)))
+        i += 1
+    return found
+
+
 def switch_cases(code, in_network):
     """[(kind, offset, number)] for the bare case labels of message and network-code switches."""
     found = []
@@ -141,37 +162,10 @@ def switch_cases(code, in_network):
             subject == "wParam" and labels and labels[-1] == "kWmNetEvent")
         if not MESSAGE_SUBJECT.match(subject) and not net_code:
             continue
-        # The switch's body: its labels at depth 1 only (not those of a switch inside it).
         start = code.find("{", m.end())
         if start < 0:
             continue
-        depth, i = 0, start
-        while i < len(code):
-            c = code[i]
-            if c == "{":
-                depth += 1
-            elif c == "}":
-                depth -= 1
-                if depth == 0:
-                    break
-            elif depth == 1 and code.startswith("case", i):
-                lit = CASE.match(code, i)
-                if lit and int(lit.group(1), 0) != 0:
-                    found.append(("case-label", i, lit.group(1)))
-            elif depth > 1 and code.startswith("switch", i):
-                # Skip a nested switch whole: it is visited on its own.
-                j = code.find("{", i)
-                nest = 0
-                while j < len(code):
-                    if code[j] == "{":
-                        nest += 1
-                    elif code[j] == "}":
-                        nest -= 1
-                        if nest == 0:
-                            break
-                    j += 1
-                i = j
-            i += 1
+        found.extend(("case-label", at, number) for at, number in bare_case_labels(code, start))
     return found
 
 
@@ -260,21 +254,10 @@ def code_literals(code):
             body = code.find("{", m.end())
             if body < 0:
                 continue
-            depth, i = 0, body
-            while i < len(code):
-                c = code[i]
-                if c == "{":
-                    depth += 1
-                elif c == "}":
-                    depth -= 1
-                    if depth == 0:
-                        break
-                elif depth == 1 and code.startswith("case", i):
-                    lit = CASE.match(code, i)
-                    if lit and int(lit.group(1), 0) != 0 and i not in seen:
-                        seen.add(i)
-                        found.append(("case-label", i, lit.group(1)))
-                i += 1
+            for at, number in bare_case_labels(code, body):
+                if at not in seen:
+                    seen.add(at)
+                    found.append(("case-label", at, number))
     return found
 
 

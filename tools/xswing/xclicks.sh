@@ -43,13 +43,7 @@ start_game() {  # start_game LOG [ENV...]: the game in the start folder, its win
     TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" -wireplay) >"$log" 2>&1 &
   game=$!
   pids+=($game)
-  window=""
-  for _ in $(seq 1200); do
-    window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "$0: the game's window never came" >&2; cat "$log" >&2; exit 1; }
+  find_window "$log"
   xdo mousemove 512 384
   xdotool windowfocus "$window" 2>/dev/null || true
 }

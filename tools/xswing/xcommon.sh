@@ -74,3 +74,18 @@ wait_for() {
   for _ in $(seq $(($3 * 10))); do grep -aq "$2" "$1" && return 0; sleep 0.1; done
   return 1
 }
+
+# find_window LOG: sets `window` to the game's window on this display once it is there; start-up
+# loads the sound banks, a minute and more on a busy machine. The run ends, with the game's
+# log, when it never comes.
+find_window() {
+  window=""
+  for _ in $(seq 1200); do
+    window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  echo "$0: the game's window never came on $DISPLAY" >&2
+  cat "$1" >&2
+  exit 1
+}

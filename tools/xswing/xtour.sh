@@ -147,13 +147,7 @@ start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the sta
     TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
   game=$!
   pids+=($game)
-  window=""
-  for _ in $(seq 1200); do  # start-up loads the sound banks: a minute and more on a busy machine
-    window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "$0: the game's window never came" >&2; cat "$log" >&2; exit 1; }
+  find_window "$log"
 }
 stop_game() { kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; }
 # The mouse calibrated to +-120 counts each way, as the whole-program tests have it: the runs

@@ -42,16 +42,10 @@ for _ in $(seq "$load"); do
 done
 
 log="$out/game.log"
-window=""
 (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy TEEMARK_POINTER_TRACE=1 \
   ASAN_OPTIONS=detect_leaks=0 "$game_bin") >"$log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1200); do
-  window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "$0: the game's window never came" >&2; cat "$log" >&2; exit 1; }
+find_window "$log"
 
 n=0
 shot() {
