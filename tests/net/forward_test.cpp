@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "core/gamecfg.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "net/netcore.h"
@@ -24,7 +26,9 @@
 #include "window/slider.h"
 #include "window/winclasses.h"
 #include "window/winclassids.h"
+#include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -399,12 +403,43 @@ TEST_F(Forward, APartnersBroadcastToThePlayScreenIsRefused) {
   std::filesystem::remove(trace);
 }
 
-// What the allowed commands do when they come from the partner: each reaches its window inside
-// the play screen and does there what the player's own action does. A group's choice (the club
-// panel's lines are such a group) selects the chosen button and deselects the others; the chosen
-// one is named by its handle, as the sender's group names it.
+// A screen's labelled control and a screen's slider, as the game's screens extend the window
+// layer's classes: each records what it is handed, then does what the class does.
+constexpr u16 kScreenControlClass = 303;
+constexpr u16 kScreenSliderClass = 304;
+i16 ScreenControlProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmPaint) wintest::g_received.push_back({hwnd, msg, wParam, lParam});
+  return WinLabelledControlProc(hwnd, msg, wParam, lParam);
+}
+i16 ScreenSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg != kWmPaint) wintest::g_received.push_back({hwnd, msg, wParam, lParam});
+  return GadSliderBarProc(hwnd, msg, wParam, lParam);
+}
+
+// The slider's thumb wears a picture of the data folder: the demo data's, while a test needs one.
+struct DemoDataFolder {
+  DemoDataFolder() { GcfSetDataPath(0, (std::string(TEEMARK_DATA_DIR) + "/DATA/").c_str()); }
+  ~DemoDataFolder() { GcfSetDataPath(0, ""); }
+};
+
+// What the allowed messages do when they come from the partner: each reaches its window inside
+// the play screen and does there what the player's own action does, handed over unchanged and
+// once, and nothing of it is sent back. The expected effects are the window layer's documented
+// behaviour, not read from a run:
+// - a group's choice (the club panel's lines are such a group) selects the chosen button and
+//   deselects the others; the chosen one is named by its handle, as the sender's group names it;
+// - a labelled control's box codes reach the screen's control as they were sent; the label turns
+//   the pointed colour (20) on "entered" and the normal one (32) on "left", and the other codes
+//   leave its colour to the screen (the colour set before the row stays);
+// - a slider of 12 steps at step 5 steps itself one down or up (4, 6), pages a quarter of its
+//   steps down or up (2, 8), and leaves the end of a drag to the screen that extends it (5);
+//   a click on its track pages it towards the click: at its right end (past the thumb) up to 8,
+//   at its left end down to 2;
+// - the pointer's and the buttons' messages and the in-game menu's action reach their window
+//   with their parameters (the point, the action) as they were sent.
 TEST_F(Forward, ThePartnersAllowedCommandsActHere) {
-  Create(kPsScreen, kWinRootHandle, 0, 0, 640, 480, 4, kWcPicture);
+  const DemoDataFolder demoData;
+  Create(kPsScreen, kWinRootHandle, 0, 0, 640, 480, 6);
   const WinHandle screen = WinGetWinHandleFromWindowID(kPsScreen);
   constexpr WindowID kGroup = 506;
   const WinHandle group = Create(kGroup, screen, 100, 10, 60, 60, 3, kWcRadioGroup);
@@ -430,6 +465,87 @@ TEST_F(Forward, ThePartnersAllowedCommandsActHere) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ((WinGetWindowStyle(buttons[i]) & kWsSelected) != 0, i == c.selected) << "button " << i;
     }
+  }
+
+  // A labelled control with a label of its own text (type 2), a horizontal slider of 12 steps
+  // 200 pixels long, and a window of the screen's that takes the pointer and the buttons.
+  WinRegisterClass(kScreenControlClass, 4, &ScreenControlProc);
+  WinRegisterClass(kScreenSliderClass, 2, &ScreenSliderProc);
+  constexpr WindowID kControl = 520;
+  constexpr WindowID kSlider = 521;
+  constexpr WindowID kTarget = 522;
+  WinHandle control = 0;
+  ASSERT_EQ(WinCreateWindow(&control, kControl, kScreenControlClass, kWsEnabled, 300, 200, 0, 0, screen, 0), 0);
+  MemHandle text = 0;
+  char* letters = nullptr;
+  ASSERT_EQ(MemAllocateMemory(4, &text, &letters, MID_WIN, 0), 0);
+  std::memcpy(letters, "Aim", 4);
+  ASSERT_EQ(WinSetLabelledControlText(control, text, kTxfTight | (2u << kTxfTypeShift)), 0);
+  const WinHandle label = WinGetChildWindow(control, 1);
+  ASSERT_NE(label, 0);
+  const WinHandle slider = Create(kSlider, screen, 100, 300, 200, 17, 4, kScreenSliderClass);
+  ASSERT_EQ(GadDefineSliderBar(slider, 0, 12, 5), 0);
+  Create(kTarget, screen, 400, 300, 40, 20);
+  constexpr u8 kColourBefore = 5;
+  constexpr u8 kPointed = 20;
+  constexpr u8 kNormal = 32;
+  constexpr u16 kStepBefore = 5;
+  const u32 rightEnd = WinMakePoint(299, 308);
+  const u32 leftEnd = WinMakePoint(100, 308);
+  const u32 point = WinMakePoint(410, 305);
+  struct Row {
+    const char* what;
+    WindowID wid;
+    WindowMessage msg;
+    u16 wParam;
+    u32 lParam;
+    u8 colour;  // the label's colour after
+    u16 step;   // the slider's step after
+  };
+  const Row rows[] = {
+      {"box pressed", kControl, kWmCommand, kCmdBoxPressed, 0, kColourBefore, kStepBefore},
+      {"box clicked", kControl, kWmCommand, kCmdBoxClicked, 0, kColourBefore, kStepBefore},
+      {"box right click", kControl, kWmCommand, kCmdBoxRightClick, 0, kColourBefore, kStepBefore},
+      {"box right up", kControl, kWmCommand, kCmdBoxRightUp, 0, kColourBefore, kStepBefore},
+      {"box entered", kControl, kWmCommand, kCmdBoxEntered, 0, kPointed, kStepBefore},
+      {"box left", kControl, kWmCommand, kCmdBoxLeft, 0, kNormal, kStepBefore},
+      {"slider step down", kSlider, kWmCommand, kGadSliderStepDown, 0, kColourBefore, 4},
+      {"slider step up", kSlider, kWmCommand, kGadSliderStepUp, 0, kColourBefore, 6},
+      {"slider page down", kSlider, kWmCommand, kGadSliderPageDown, 0, kColourBefore, 2},
+      {"slider page up", kSlider, kWmCommand, kGadSliderPageUp, 0, kColourBefore, 8},
+      {"slider drag end", kSlider, kWmCommand, kGadSliderDragEnd, 0, kColourBefore, kStepBefore},
+      {"track clicked past the thumb", kSlider, kWmLeftUp, 0, rightEnd, kColourBefore, 8},
+      {"track clicked before the thumb", kSlider, kWmLeftUp, 0, leftEnd, kColourBefore, 2},
+      {"pointer enters", kTarget, kWmPointerEnter, 0, point, kColourBefore, kStepBefore},
+      {"pointer leaves", kTarget, kWmPointerLeave, 0, point, kColourBefore, kStepBefore},
+      {"left button down", kTarget, kWmLeftDown, 0, point, kColourBefore, kStepBefore},
+      {"left button held", kTarget, kWmLeftHeld, 0, point, kColourBefore, kStepBefore},
+      {"left button up", kTarget, kWmLeftUp, 0, point, kColourBefore, kStepBefore},
+      {"right button down", kTarget, kWmRightDown, 0, point, kColourBefore, kStepBefore},
+      {"right button held", kTarget, kWmRightHeld, 0, point, kColourBefore, kStepBefore},
+      {"right button up", kTarget, kWmRightUp, 0, point, kColourBefore, kStepBefore},
+      {"the in-game menu's action", kPsScreen, kWmInGameAction, 2, 0x00010002, kColourBefore, kStepBefore},
+  };
+  Forwarded();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    WinSetTextColour(label, kColourBefore);
+    GadSetSliderPosition(slider, kStepBefore);
+    ASSERT_EQ(GadGetSliderPosition(slider), kStepBefore);
+    wintest::g_received.clear();
+    Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(r.wid, r.msg, r.wParam, r.lParam)}});
+    for (int i = 0; i < 50 && GameClient() != kNetIdle; ++i) {
+    }
+    const WinHandle hwnd = WinGetWinHandleFromWindowID(r.wid);
+    std::vector<wintest::Received> handed;
+    for (const auto& got : wintest::g_received) {
+      if (got.hwnd == hwnd && got.msg == r.msg) handed.push_back(got);
+    }
+    EXPECT_EQ(handed, (std::vector<wintest::Received>{{hwnd, r.msg, r.wParam, r.lParam}}));
+    EXPECT_EQ(WinGetTextColour(label), r.colour);
+    EXPECT_EQ(GadGetSliderPosition(slider), r.step);
+    EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+    EXPECT_TRUE(Forwarded().empty());
   }
 }
 
