@@ -4,12 +4,14 @@
 // lesson hole, and Esc again to the practice screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -728,6 +730,19 @@ TEST_F(LessonRun, APracticePuttShowsItsLabelledLengthAndTheBallAtRestBeforeItGoe
                                    static_cast<int>(by + size), ballWhite);
   EXPECT_GE(atRestWhite, 2) << "at " << bx << " " << by << " size " << size << " " << rest.At(bx + 2, by + size / 2);
   EXPECT_LT(backWhite, atRestWhite);
+  // At the address, before the putt and as it is set up again, the ball is drawn in its window at the
+  // putter's head ("play: ball window drawn 1 shown N of M" as the window paints, N its pixels the
+  // golfer and the scene leave showing): the golfer never putts at nothing.
+  const auto addressBallShown = [&out](size_t from, size_t to) {
+    int best = 0;
+    for (size_t at = out.find("play: ball window drawn 1 shown ", from); at < to;
+         at = out.find("play: ball window drawn 1 shown ", at + 1)) {
+      best = std::max(best, std::atoi(out.c_str() + at + std::strlen("play: ball window drawn 1 shown ")));
+    }
+    return best;
+  };
+  EXPECT_GT(addressBallShown(0, out.find("SHOT before.bmp")), 0) << out;
+  EXPECT_GT(addressBallShown(atRest, putBack), 0) << out;
 }
 
 }  // namespace
