@@ -20,6 +20,7 @@
 #include "course/borders.h"
 #include "course/course.h"
 #include "course/landscape.h"
+#include "play/balldraw.h"
 #include "play/media.h"
 #include "scene/photodb.h"
 #include "display/font.h"
@@ -505,9 +506,21 @@ constexpr u32 kRestShownMs = 1500;
 // pointer is read meanwhile, so the hand's movement cannot fill the mouse's buffer and push a
 // click out of it; the view takes no press, as an aim dragged over the rest's photograph would
 // belong to no address.
-void ShowBallAtRest() {
+void ShowBallAtRest(const WorldPos& rest) {
+  // Each frame of the flight takes its ball out of the back buffer once it is presented, so the
+  // next update (the header's new label) showed the view without it: the ball at rest, with its
+  // shadow, is drawn into the view again for as long as it is shown there, then taken out.
+  WorldPos ground = rest;
+  ground.y = SplGetGroundHeight(&rest);
+  BallMarkerRecord marker{};
+  marker[kBallWanted] = 1;
+  marker[kShadowWanted] = 1;
+  GamDrawPlayerBall(&rest, &ground, 1, &marker, kBallToBackBuffer);
+  ScrUpdateScreen();
 #ifdef TEEMARK_TEST_BUILD
-  std::printf("lesson: ball at rest\n");
+  std::printf("lesson: ball at rest drawn %u at %u %u size %u\n", static_cast<unsigned>(marker[kBallWanted]),
+              static_cast<unsigned>(marker[kBallX]), static_cast<unsigned>(marker[kBallY]),
+              static_cast<unsigned>(marker[kBallHeight]));
   std::fflush(stdout);
 #endif
   in::RaiseScriptCue("practice-rest");
@@ -522,6 +535,7 @@ void ShowBallAtRest() {
     if (idle == 1) WinWaitMilliseconds(5);
   }
   if (viewTakes && WinIsValidHandle(view)) WinSendMessage(view, kWmEnable, 0, 0);
+  GamDrawMarkerPair(&marker);
 }
 
 }  // namespace
@@ -535,7 +549,7 @@ u16 LesHandOverShot(u16 result) {
   if (!lesson) {
     // The header's figure is now the shot's length, not the way to the pin: its label says so.
     LesShowDistanceLabel(kTxtLastShotLabel);
-    ShowBallAtRest();
+    ShowBallAtRest(rest);
   }
   // The ball is not moved on: every swing of a lesson is played from the lesson's tee.
   GamAddressBall(0);

@@ -44,6 +44,8 @@
 #include "window/winclassids.h"
 #include "anim/animservices.h"
 
+// The play screen's window of the ball at the address.
+constexpr WindowID kLesBallWindow = 246;
 // The header's windows, and the practice hole's line on how a swing starts that stands with them.
 constexpr WindowID kLesHeaderWindows[] = {kLesHeaderHoleNumber, kLesHeaderName,     kLesHeaderKind,
                                           kLesHeaderLevel,      kLesHeaderPanel,    kLesHeaderValue,
@@ -891,6 +893,9 @@ void LesShowCourseLessonScreen() {
   }
   Show(kPsSwingButton);
   Enable(kPsSwingButton);
+  // The ball at the address is drawn in its own window, as the play screen shows it: the swing
+  // hid it, and without it the green's view showed the golfer putting at nothing.
+  Show(kLesBallWindow);
   // The practice keeps the play screen's in-game menu, also after a lesson, which hid it. The
   // button alone is enabled, as the play screen enables it: its two texts enabled too would take
   // the click on them, and the menu never opened.

@@ -4,11 +4,14 @@
 // lesson hole, and Esc again to the practice screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -653,8 +656,8 @@ TEST_F(LessonRun, OnALessonHoleEscClosesTheOptionsMenuFirst) {
 // for the next address. The player, having seen it, clicks Swing at once: the ball goes back and
 // that click swings (a click in the moment of the put-back was once lost now and then). The game
 // prints "lesson: label TEXT" as it writes the label, "lesson: ball at rest" and raises the cue
-// "practice-rest" as the ball is shown at rest, "lesson: ball put back" once the address is set
-// up again.
+// "practice-rest" as the ball is shown at rest ("drawn 1 at X Y size N": the ball's box, 6 wide and
+// N high, on the screen), "lesson: ball put back" once the address is set up again.
 TEST_F(LessonRun, APracticePuttShowsItsLabelledLengthAndTheBallAtRestBeforeItGoesBack) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
@@ -705,6 +708,41 @@ TEST_F(LessonRun, APracticePuttShowsItsLabelledLengthAndTheBallAtRestBeforeItGoe
   EXPECT_GT(Differ(before, rest, 222, 27, 288, 46), 20);
   // Put back, the address stands as it did before the putt (the flag waves: a few pixels).
   EXPECT_LT(Differ(back, before, 0, 60, 640, 360), 2000) << out;
+  // The ball is seen where it came to rest, in the view the roll ended in (the one the address
+  // shows again: a putt of some feet needs no other). The demo data's ball is a shaded white disc,
+  // red and green alike and blue 0.97 of them, at least 0.45 of full white where it is solid (less
+  // a fifth over a bright ground): a few such pixels stand in its box at rest, over the green's
+  // grass (green above red), and they are gone once the ball is put back.
+  unsigned drawn = 0, bx = 0, by = 0, size = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + atRest, "lesson: ball at rest drawn %u at %u %u size %u", &drawn, &bx, &by, &size), 4)
+      << out;
+  EXPECT_EQ(drawn, 1u) << out;
+  ASSERT_GE(size, 2u);
+  ASSERT_LE(size, 6u);
+  ASSERT_LT(bx + 6, 640u);
+  ASSERT_LT(by + size, 480u);
+  const auto ballWhite = [](const shots::Bgr& p) {
+    return p.red > 80 && std::abs(p.red - p.green) < 20 && p.blue > p.red * 8 / 10 && p.blue <= p.red + 10;
+  };
+  const int atRestWhite = rest.Count(static_cast<int>(bx), static_cast<int>(by), static_cast<int>(bx + 6),
+                                     static_cast<int>(by + size), ballWhite);
+  const int backWhite = back.Count(static_cast<int>(bx), static_cast<int>(by), static_cast<int>(bx + 6),
+                                   static_cast<int>(by + size), ballWhite);
+  EXPECT_GE(atRestWhite, 2) << "at " << bx << " " << by << " size " << size << " " << rest.At(bx + 2, by + size / 2);
+  EXPECT_LT(backWhite, atRestWhite);
+  // At the address, before the putt and as it is set up again, the ball is drawn in its window at the
+  // putter's head ("play: ball window drawn 1 shown N of M" as the window paints, N its pixels the
+  // golfer and the scene leave showing): the golfer never putts at nothing.
+  const auto addressBallShown = [&out](size_t from, size_t to) {
+    int best = 0;
+    for (size_t at = out.find("play: ball window drawn 1 shown ", from); at < to;
+         at = out.find("play: ball window drawn 1 shown ", at + 1)) {
+      best = std::max(best, std::atoi(out.c_str() + at + std::strlen("play: ball window drawn 1 shown ")));
+    }
+    return best;
+  };
+  EXPECT_GT(addressBallShown(0, out.find("SHOT before.bmp")), 0) << out;
+  EXPECT_GT(addressBallShown(atRest, putBack), 0) << out;
 }
 
 }  // namespace
