@@ -25,6 +25,9 @@ struct LiveIconState {
   u32 lastFrame = 0;
   u16 stopped = 0;
   u16 registered = 0;
+  // The lamp was lit when the screen it stood on was destroyed with it (the score card, left for
+  // the next hole): the next screen it is moved to gets it back lit.
+  u16 lostLit = 0;
 };
 LiveIconState gLiveIcon;
 
@@ -112,6 +115,9 @@ i16 NscLiveIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmShow:
       return 0;
+    case kWmDestroy:
+      gLiveIcon.lostLit = WinIsWindowVisible(hwnd);
+      return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmCommand:
       if (wParam == kLiveCmdFrame) {
         Step(hwnd, static_cast<u16>(lParam));
@@ -135,6 +141,7 @@ ErrorCode NscCreateLiveIcon(WindowID screen) {
     }
     return kErrNone;
   }
+  gLiveIcon.lostLit = 0;
   if (gLiveIcon.registered == 0) {
     WinRegisterClass(kLiveIconClass, 4, &NscLiveIconProc);
     gLiveIcon.registered = 1;
@@ -157,7 +164,14 @@ ErrorCode NscCreateLiveIcon(WindowID screen) {
 }
 
 i32 NscMoveLiveIcon(WindowID screen) {
-  if (WinWindowIDExists(kLiveIconId) == 0 || WinWindowIDExists(screen) == 0) return 0;
+  if (WinWindowIDExists(screen) == 0) return 0;
+  if (WinWindowIDExists(kLiveIconId) == 0) {
+    if (gLiveIcon.lostLit == 0 || NscCreateLiveIcon(screen) != kErrNone) return 0;
+    const WinHandle hwnd = WinGetWinHandleFromWindowID(kLiveIconId);
+    WinDefWindowProc(hwnd, kWmShow, 0, 0);
+    WinSendMessage(hwnd, kWmCommand, kLiveCmdFrame, 0);
+    return 0;
+  }
   WinChangeParent(WinGetWinHandleFromWindowID(kLiveIconId), WinGetWinHandleFromWindowID(screen));
   return 0;
 }

@@ -432,6 +432,37 @@ TEST_F(ConnScreens, TheLiveIndicatorStaysLitWhenItsScreenIsHiddenAndShownWithIts
   EXPECT_EQ(WinIsWindowVisible(icon), 0);
 }
 
+// A screen destroyed with the lamp on it (the score card, left for the next hole) takes the lamp
+// with it; the next screen it is moved to (the next hole's play screen) has it back, lit, in its
+// corner. A lamp that was not lit comes back to nothing.
+TEST_F(ConnScreens, TheLiveIndicatorComesBackLitAfterItsScreenIsDestroyed) {
+  for (const bool lit : {true, false}) {
+    SCOPED_TRACE(lit ? "lit" : "hidden");
+    WinHandle card = 0, play = 0;
+    ASSERT_EQ(WinCreateWindow(&card, 700, 1, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 40), 0);
+    ASSERT_EQ(NscCreateLiveIcon(700), 0);
+    WinSendMessage(Handle(kLiveIconId), kWmMove, 0, WinMakePoint(0, 45));
+    if (lit) NscStartLiveIndicator();
+    WinDestroyWindow(&card);
+    ASSERT_FALSE(WinWindowIDExists(kLiveIconId));
+    ASSERT_EQ(WinCreateWindow(&play, 701, 1, kWsEnabled, 0, 0, 640, 480, kWinRootHandle, 40), 0);
+    NscMoveLiveIcon(701);
+    if (lit) {
+      ASSERT_TRUE(WinWindowIDExists(kLiveIconId));
+      const WinHandle icon = Handle(kLiveIconId);
+      EXPECT_EQ(WinGetParent(icon), play);
+      EXPECT_EQ(WinIsWindowVisible(icon), 1);
+      u16 x = 9, y = 9;
+      WinGetWindowPos(icon, &x, &y);
+      EXPECT_EQ(x, 0);
+      EXPECT_EQ(y, 45);
+    } else {
+      EXPECT_FALSE(WinWindowIDExists(kLiveIconId));
+    }
+    WinDestroyWindow(&play);
+  }
+}
+
 }  // namespace
 
 #include "netscreens/addrlist.h"

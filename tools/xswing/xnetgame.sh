@@ -31,8 +31,8 @@
 # started first: at the first address the turn owner presses C, types a line and Enter; the line
 # must reach the other machine, whose closed panel shows the chat icon for it; there C opens the
 # panel with the line and the icon goes; Shift+C closes it); `freeze` (at the turn owner's second
-# and later addresses, the in-game menu's Drop, its Chat and the drop panel's Cancel, then the
-# other orders: Esc before Cancel, OK instead of Cancel, the watching machine's C while the drop
+# and later addresses, the in-game menu's Drop, its Chat, Return to end the chat's line and the
+# drop panel's Cancel, then the other orders: Esc before Cancel, OK instead of Cancel, the watching machine's C while the drop
 # panel shows; after each, both programs must go on, the address's shot played and its result
 # alike on both, and both at the same next address); `chat-freeze` (both, the chat first). Each
 # check that fails says so on a line starting "FAILED:" (in OUT/replay.txt too), and the run
@@ -534,9 +534,12 @@ chat_first_game() {
   key Escape; shot chat-menu-chat-closed
 }
 
-# One address's orders on the turn owner's machine (a word each: drop, chat, watcher-c, esc,
-# cancel, ok), then the address's shot: both programs must go on (the result within the wait on
-# both, the same result), and both must come to the same next address.
+# One address's orders on the turn owner's machine (a word each: drop, chat, watcher-c,
+# watcher-esc, return, esc, cancel, ok), then the address's shot: both programs must go on (the
+# result within the wait on both, the same result), and both must come to the same next address.
+# The menu's Chat begins the chat's line, which keeps the pointer until Return sends it or Esc
+# closes the chat: a player ends the line so before he reaches the drop panel's buttons, and the
+# watcher who opened his chat closes it before his own turn's Swing.
 freeze_orders() {
   local name=$1 order rp rw tp tw dp dw result
   shift
@@ -552,6 +555,8 @@ freeze_orders() {
             on "$watcher"; still 3; shot "$name-watcher-drop-panel" ;;
       chat) on "$player"; click $options_xy; shot "$name-menu-again"; click $chat_row; shot "$name-chat" ;;
       watcher-c) on "$watcher"; to 600 250; key c; shot "$name-watcher-chat" ;;
+      watcher-esc) on "$watcher"; key Escape; shot "$name-watcher-esc" ;;
+      return) on "$player"; key Return; shot "$name-return" ;;
       esc) on "$player"; key Escape; shot "$name-esc" ;;
       cancel) on "$player"; click $drop_cancel 15; shot "$name-cancel" ;;
       ok) on "$player"; click $drop_ok 15; shot "$name-ok" ;;
@@ -620,7 +625,7 @@ freeze_steps() {
   for s in 1 2; do whose_turn; [ -n "$player" ] || { fail "no machine has address $s"; return 1; }; stroke; done
   local k=0 r
   s=3
-  for orders in "drop chat cancel" "drop chat esc cancel" "drop chat ok" "drop watcher-c cancel" "drop chat esc ok"; do
+  for orders in "drop chat return cancel" "drop chat esc cancel" "drop chat return ok" "drop watcher-c cancel watcher-esc" "drop chat esc ok"; do
     k=$((k + 1))
     echo "orders $k: $orders" | tee -a "$out/replay.txt"
     r=0

@@ -424,14 +424,139 @@ click 311 73; shot np-people
 click 150 90; shot np-players-chosen
 click 532 422; shot np-play-options
 click 563 418 60; sleep 4; shot np-preview
-click 320 400; cue "play: ready hole 1 player" 1 240; still 40; shot np-address
+# The computer golfer was chosen first: he is player 0 and plays by himself, the new player is 1.
+me=1
+click 320 400; cue "play: ready hole 1 player $me" 1 240; still 40; shot np-address
 # The first lesson's swing at the first tee, under the calibration made above.
-if grep -a "play: ready hole 1" "$log" | tail -1 | grep -q "player 0"; then
-  click 312 457; shot np-swing-ready
-  swing; sleep 1; shot np-flight
-  cue "play: result hole 1 player 0 strokes 1" 1 180; still 40; shot np-after-swing
-  grep -a "play: result hole 1 player 0 strokes 1\|distance" "$log" | head -3 >"$out/np-swing.txt"
+click 312 457; shot np-swing-ready
+swing; sleep 1; shot np-flight
+cue "play: result hole 1 player $me strokes 1" 1 180; still 40; shot np-after-swing
+grep -a "play: result hole 1 player $me strokes 1\|distance" "$log" | head -3 >"$out/np-swing.txt"
+play_two_holes
+# The third hole's first address of the player's own, then the in-game menu's Quit and Yes.
+cue "play: ready hole 3 player $me" 1 300 && still 40 && shot np-hole-3
+click 40 460; click 77 430; shot np-quit-question
+click 266 237 30; still 40; shot np-main-menu-after-round
+click 140 352; shot np-hall-of-fame
+click 100 107; shot np-hall-of-fame-player
+click 562 462
+stop_game
+}
+
+# The match's first two holes played on with the mouse from wherever the first swing left the
+# ball, until the second hole's card: the player's addresses swung as the lesson teaches (a full
+# swing from afar, a shorter back swing near the green and on it, as the square of the back swing
+# goes with the distance), his panels' OK (PICK UP once a hole has taken eight strokes), the
+# computer golfer's panels left to themselves and answered with OK only when they stand; the
+# first card's Next and the next hole's preview ended with a click.
+play_two_holes() {
+  local seen=0 lines last topin=200 lie=0000 end=$((SECONDS + 1200)) before samples
+  while [ "$SECONDS" -lt "$end" ]; do
+    lines=$(grep -ac 'play: ready hole\|play: result hole\|play: card hole' "$log" || true)
+    if [ "$lines" -le "$seen" ]; then sleep 0.3; continue; fi
+    seen=$lines
+    last=$(grep -a 'play: ready hole\|play: result hole\|play: card hole' "$log" | tail -1)
+    echo "$(date +%T) $last" >>"$out/np-holes.txt"
+    case "$last" in
+      "play: ready hole "*" player $me "*)
+        still 40
+        case "$lie" in
+          ??01|??02) samples=$(awk -v d="$topin" 'BEGIN { n = int(20 * sqrt(d / 8.5) + 0.5); print (n < 4 ? 4 : n > 20 ? 20 : n) }') ;;
+          *) samples=$(awk -v d="$topin" 'BEGIN { n = d > 60 ? 20 : int(20 * sqrt(d / 60) + 0.5); print (n < 6 ? 6 : n) }') ;;
+        esac
+        click 312 457; swing "$samples" ;;
+      "play: result hole "*" player $me "*)
+        topin=$(echo "$last" | sed 's/.* topin \([0-9.]*\) .*/\1/')
+        lie=$(echo "$last" | sed 's/.* lie \([0-9a-f]*\) .*/\1/')
+        still 40
+        if echo "$last" | grep -q " 260" && [ "$(echo "$last" | sed 's/.* strokes \([0-9]*\) .*/\1/')" -ge 8 ]; then
+          click 280 191 30
+        else
+          click 306 344 30
+        fi ;;
+      "play: result hole "*)
+        cue "play: ready hole\|play: card hole" "$(( $(grep -ac 'play: ready hole\|play: card hole' "$log") + 1 ))" 20 ||
+          { still 40; click 306 344 30; } ;;
+      "play: card hole 1"*)
+        still 40; shot np-card-hole-1
+        click 576 466 60; sleep 3; click 320 400; topin=200; lie=0000 ;;
+      "play: card hole 2"*)
+        still 40; shot np-card-hole-2
+        click 576 466 60; sleep 3; click 320 400
+        return 0 ;;
+    esac
+  done
+  echo "$0: the match's second card never came" >&2
+  shot np-holes-stuck
+}
+
+# The game's output with the wall clock's time on each line, as it comes: how long a lesson's
+# comment takes after the swing's end.
+stamped() { tail -n +1 -F "$1" 2>/dev/null | python3 -u -c '
+import sys, datetime
+for line in sys.stdin:
+    sys.stdout.write(datetime.datetime.now().strftime("%H:%M:%S.%f")[:-3] + " " + line)' >"$2" & pids+=($!); }
+
+# ---- run 7: on the new home (run 6's calibration), the practice green and the first lesson -------
+# The practice screen's putting spot: Options and Esc (the menu closes, the green stays), a short
+# putt with its label and the ball at rest before it is put back; then the first lesson's swing
+# step swung three times, each swing's end and its comment timed.
+run_new_home_practice() {
+game_args=-wireplay
+local fresh=0
+[ -f "$work/home/teemark.ini" ] || fresh=1
+start_game "$out/game7.log"
+stamped "$log" "$out/game7.stamped"
+blank=$(look); settle "$blank" 120; still 120 4
+if [ "$fresh" = 1 ]; then
+  # Run without run 6 before it: the home is new, and the calibration comes first.
+  title=$(look); settle "$title" 120; shot nh-calibration
+  click 320 300; calibrate
+  before=$(look); xdotool click 1; settle "$before" 30
+  xdo mousemove 320 240; xdotool windowfocus "$window" 2>/dev/null || true
+  still 120 4
 fi
+shot nh-main-menu
+click 118 223; shot nh-practice
+click 548 279 30; cue "lesson: tee 11" 1 60; still 40; shot nh-green
+click 35 462; shot nh-green-options
+key Escape; shot nh-green-options-escaped
+click 313 441; cue "swing: sampling" 1 20 || true; sleep 0.3
+xdo mousemove 512 384; lesson_swing 6
+cue "lesson: ball at rest" 1 120; shot nh-putt-at-rest
+cue "lesson: ball put back" 1 30; still 40; shot nh-putt-put-back
+grep -a "lesson: distance\|lesson: label\|lesson: ball" "$log" >"$out/nh-putt.txt"
+key Escape; shot nh-practice-again
+click 130 70 30; cue "lesson: hand choice" 1 120; still; shot nh-lesson-hand
+click 368 463 30; cue "lesson: step 2 INTRO04" 1 300; still; shot nh-swing-step
+local after
+for i in 1 2 3; do
+  after=$(grep -ac "lesson: after shot" "$log" || true)
+  click 330 456; swing
+  echo "$(date +%T.%3N) swing $i ended (the hand let go)" >>"$out/nh-lesson-times.txt"
+  cue "lesson: after shot" $((after + 1)) 60 || true
+  sleep 4; shot "nh-swing-$i-comment"
+  still 40
+done
+sleep 2
+grep -a "lesson: feedback\|lesson: after shot\|swing: sampling\|lesson: step" "$out/game7.stamped" >>"$out/nh-lesson-times.txt"
+stop_game
+}
+
+# ---- run 8: the swing screen under run 6's calibration: the lesson's movement, its drive --------
+run_new_home_swing() {
+log="$out/game8.log"
+(cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=1 \
+  TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
+game=$!; pids+=($game)
+cue "swing: ready" 1 120
+window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
+sleep 0.5; xdotool windowfocus "$window" 2>/dev/null || true
+swing
+cue "distance_yards" 1 60 || true
+sed -n 's/^distance_yards: /swing screen: yards /p; s/^V: /swing screen: speed /p' "$log" | tee "$out/nh-swing-screen.txt"
+shot nh-swing-screen
+stop_game
 }
 
 for run in $runs; do
@@ -442,6 +567,8 @@ for run in $runs; do
     4) run_chip_lesson ;;
     5) run_tournament ;;
     6) run_new_player ;;
+    7) run_new_home_practice ;;
+    8) run_new_home_swing ;;
   esac
 done
 echo "$n screenshots in $out"
