@@ -159,13 +159,22 @@ void PlrSetStatisticLong(PlayerDetails* d, u32 offset, u32 value) {
 u16 PlrGetStrokes() { return Cur().strokes; }
 void PlrSetStrokes(u16 strokes) { Cur().strokes = strokes; }
 
-void PlrCountStroke() {
+namespace {
+
+// A stroke on the card. One the player made counts in his strokes played; the stroke the rules
+// give a ball put in the hole for him (a match hole decided or conceded while he lay short) goes
+// on the card only: the hall of fame counts the strokes he played.
+void CountStroke(bool made) {
   PlayerRecord& r = Cur();
   if (r.strokes >= kPlrStrokeLimit) return;
   ++r.strokes;
   SimCommentaryCountStroke(r.commentary);
-  if (PlrKeepsStatistics(PlrGetCurrentPlayer()) != 0) AddLong(&r.details, kStatStrokesPlayed, 1);
+  if (made && PlrKeepsStatistics(PlrGetCurrentPlayer()) != 0) AddLong(&r.details, kStatStrokesPlayed, 1);
 }
+
+}  // namespace
+
+void PlrCountStroke() { CountStroke(true); }
 
 u8 PlrTakeMulligan() {
   PlayerRecord& r = Cur();
@@ -323,7 +332,7 @@ void PlrHoleOut(u16 who) {
     PlayerRecord& r = Cur();
     PlrSetHoleStatus(0);
     PutInHole(r);
-    PlrCountStroke();
+    CountStroke(false);
     return;
   }
   const u16 previous = PlrGetCurrentPlayer();
@@ -333,7 +342,7 @@ void PlrHoleOut(u16 who) {
   if (LieClass(o.lie) != kLieClassHoled) {
     PlrSetHoleStatus(0);
     PutInHole(o);
-    PlrCountStroke();
+    CountStroke(false);
   }
   PlrRecordHoleScore();
   PlrSelectPlayer(previous);
@@ -351,7 +360,7 @@ void PlrConcedeHole() {
   if (LieClass(o.lie) != kLieClassHoled) {
     o.holeStatus[hole - 1u] = 0;
     PutInHole(o);
-    PlrCountStroke();
+    CountStroke(false);
     const u16 par = static_cast<u16>(Par(hole));
     if (o.strokes < par) o.strokes = par;
   }

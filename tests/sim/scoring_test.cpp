@@ -423,6 +423,44 @@ TEST_F(Scoring, TheFinishedHolesAreCountedOnceHoweverTheyEnd) {
   EXPECT_EQ(strokesOnPar(b, 4), 5u + 4u);
 }
 
+// The hall of fame's strokes played are the strokes a player made. A match hole decided while he
+// lies short puts his ball in the hole with one stroke more on the card (6 made, 7 written), but
+// that stroke was never played: a player who made 6 and 9 on two holes, the first decided, has
+// played 15 (the new player's two holes that read 16).
+TEST_F(Scoring, TheStrokeGivenToHoleOutADecidedMatchHoleIsNoStrokePlayed) {
+  MatchSetOption(0, kFormatMatch);
+  constexpr LieWord kInTheHole = 0x8D01;  // rest bit, class 13
+  const u16 a = Add("A");
+  const u16 b = Add("B");
+  const auto played = [&](u16 slot) { return PlrGetStatisticLong(Rec(slot).details, kStatStrokesPlayed); };
+  // A has made 6 strokes (each counted as it was made) and lies on the tee's class of lie, short.
+  OnHole(a, 1, 0);
+  for (int stroke = 0; stroke < 6; ++stroke) PlrCountStroke();
+  Rec(a).lie = kOnTheTee;
+  ASSERT_EQ(played(a), 6u);
+  // B holes in 3: A at 6 cannot halve, the hole is decided and A is holed out for him.
+  OnHole(b, 1, 3);
+  Rec(b).lie = kInTheHole;
+  PlrSetHoleStatus(1);
+  ASSERT_NE(PlrGetMatchHoleResult(1, 1), kMatchHoleNone);
+  PlrHoleOut(1);
+  PlrRecordHoleScore();
+  EXPECT_EQ(Rec(a).holeStrokes[0], 7);  // the card: the 6 made and the one given
+  EXPECT_EQ(played(a), 6u);             // the hall of fame: the 6 made
+  // Hole 2, conceded by A with 2 strokes made to B's ball short: B is given his hole-out stroke
+  // (and raised to par), A's strokes played stay as he made them.
+  OnHole(b, 2, 0);
+  PlrCountStroke();
+  Rec(b).lie = 0x8404;
+  const u32 playedByB = played(b);
+  OnHole(a, 2, 0);
+  PlrCountStroke();
+  PlrCountStroke();
+  PlrConcedeHole();
+  EXPECT_EQ(played(b), playedByB);
+  EXPECT_EQ(played(a), 8u);
+}
+
 // ---- handicaps ----------------------------------------------------------------------------------------
 
 TEST_F(Scoring, CourseHandicapsAndStrokesByStrokeIndex) {
