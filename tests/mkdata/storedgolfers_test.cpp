@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "core/errors.h"
 #include "play/player.h"
 #include "sim/playertable.h"
 #include "support/process.h"
