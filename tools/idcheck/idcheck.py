@@ -126,6 +126,20 @@ def arguments(text, start):
     return None
 
 
+def closing(code, start, opening, close):
+    """The offset of the bracket that closes the one at start (the text's end when none does)."""
+    depth, i = 0, start
+    while i < len(code):
+        if code[i] == opening:
+            depth += 1
+        elif code[i] == close:
+            depth -= 1
+            if depth == 0:
+                break
+        i += 1
+    return i
+
+
 def bare_case_labels(code, body):
     """[(offset, number)] for the nonzero literal labels of the switch body whose '{' is at body:
     its own labels only, at depth 1, not those of a switch inside it."""
@@ -210,30 +224,12 @@ def code_regions(code):
         args = arguments(code, code.find("(", m.start()))
         if args is None:
             continue
-        close = code.find("(", m.start())
-        depth, i = 0, close
-        while i < len(code):
-            if code[i] == "(":
-                depth += 1
-            elif code[i] == ")":
-                depth -= 1
-                if depth == 0:
-                    break
-            i += 1
+        i = closing(code, code.find("(", m.start()), "(", ")")
         j = i + 1
         while j < len(code) and code[j].isspace():
             j += 1
         if j < len(code) and code[j] == "{":
-            depth, k = 0, j
-            while k < len(code):
-                if code[k] == "{":
-                    depth += 1
-                elif code[k] == "}":
-                    depth -= 1
-                    if depth == 0:
-                        break
-                k += 1
-            end = k
+            end = closing(code, j, "{", "}")
         else:
             end = code.find(";", j)
             end = len(code) if end < 0 else end
