@@ -59,38 +59,7 @@ void CueBoth(NetRun& run, size_t who, const std::string& text, size_t count, con
   }
 }
 
-// The host's and the joiner's scripts from the main menu to hole 1's tee (as the other network
-// roads go): each machine takes its first saved player into the game, the joiner once the host
-// has gone on from player select, so that the host's player tees first.
-struct ToTheTee {
-  std::string host, joiner;
-};
-ToTheTee LobbyToTee(NetRun& run) {
-  ToTheTee t;
-  t.host =
-      "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nwait 800\n"
-      "click 518 155\nwait 400\nclick 380 180\ntext Morning round\nkey Return\nwait 300\n"
-      "click 300 232\nuntil hostroom 30000\nwait 500\n"
-      "until validated 60000\nwait 600\nuntil chatline 30000\nwait 400\n"
-      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nclick 444 462\n"
-      "until hoststart 30000\nuntil hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nclick 552 403\n"
-      "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
-      "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nclick 200 92\nwait 1000\nclick 532 422\n"
-      "until hostoptions 30000\nuntil joineroptions 30000\nwait 1000\nclick 563 418\n";
-  t.joiner = "click 140 262\nuntil shown 30000\nuntil hostroom 60000\nclick 265 408\nuntil prompt 30000\n"
-             "click 388 172\nkey End\n";
-  for (int i = 0; i < 20; ++i) t.joiner += "key BackSpace\n";
-  t.joiner += "text " + run.program(0).address() +
-              "\nkey Return\nclick 294 231\nuntil listed 30000\nwait 800\nclick 323 195\nwait 200\n"
-              "until joinerroom 30000\nwait 800\nclick 300 395\ntext Hello host\n"
-              "key Return\nuntil ownline 30000\nwait 400\n"
-              "until joinerstart 30000\nuntil joinercourse 60000\nuntil joinerselect 60000\nwait 1000\n"
-              "click 200 92\nwait 1000\nuntil hostoptions 60000\n"
-              "click 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\n"
-              "click 563 418\n";
-  shots::AddMeetingCues(run);
-  return t;
-}
+using ToTheTee = shots::TeeScripts;
 
 // The players' steps, each one word: the menu's drop row ("Drop") or chat row ("Chat"), each
 // opened by the Options button; the Options button alone ("Options"); the drop panel's "Cancel"
@@ -166,7 +135,7 @@ void PlayOrder(const Order& order) {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
-  const ToTheTee tee = LobbyToTee(run);
+  const ToTheTee tee = shots::SavedPlayersToTee(run);
   const size_t owner = order.owner, watcher = 1 - order.owner;
   const std::string ownerName = owner == 0 ? "host" : "joiner", watcherName = owner == 0 ? "joiner" : "host";
   // Each machine's own tee shot and its panel's OK.

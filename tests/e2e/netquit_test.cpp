@@ -58,39 +58,7 @@ constexpr const char* kCardNext = "576 466";
 constexpr const char* kLostBallDrop = "280 191";
 constexpr const char* kDropOk = "345 389";
 
-struct ToTheTee {
-  std::string host, joiner;
-};
-
-// The host's and the joiner's scripts from the main menu to hole 1's tee, and the cues they wait
-// on; each machine takes its first saved player into the game, the joiner once the host has gone
-// on from player select, so that the host's player tees first.
-ToTheTee LobbyToTee(NetRun& run) {
-  ToTheTee t;
-  t.host =
-      "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nwait 800\n"
-      "click 518 155\nwait 400\nclick 380 180\ntext Morning round\nkey Return\nwait 300\n"
-      "click 300 232\nuntil hostroom 30000\nwait 500\n"
-      "until validated 60000\nwait 600\nuntil chatline 30000\nwait 400\n"
-      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nclick 444 462\n"
-      "until hoststart 30000\nuntil hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nclick 552 403\n"
-      "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
-      "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nclick 200 92\nwait 1000\nclick 532 422\n"
-      "until hostoptions 30000\nuntil joineroptions 30000\nwait 1000\nclick 563 418\n";
-  t.joiner = "click 140 262\nuntil shown 30000\nuntil hostroom 60000\nclick 265 408\nuntil prompt 30000\n"
-             "click 388 172\nkey End\n";
-  for (int i = 0; i < 20; ++i) t.joiner += "key BackSpace\n";
-  t.joiner += "text " + run.program(0).address() +
-              "\nkey Return\nclick 294 231\nuntil listed 30000\nwait 800\nclick 323 195\nwait 200\n"
-              "until joinerroom 30000\nwait 800\nclick 300 395\ntext Hello host\n"
-              "key Return\nuntil ownline 30000\nwait 400\n"
-              "until joinerstart 30000\nuntil joinercourse 60000\nuntil joinerselect 60000\nwait 1000\n"
-              "click 200 92\nwait 1000\nuntil hostoptions 60000\n"
-              "click 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\n"
-              "click 563 418\n";
-  shots::AddMeetingCues(run);
-  return t;
-}
+using ToTheTee = shots::TeeScripts;
 
 // A file in both start folders once program `who` has printed `text` `count` times (after the
 // `nth` appearance of `after`, when given).
@@ -188,7 +156,7 @@ AfterTheRound ANewGameAfterTheRound(NetRun& run) {
   CueBoth(run, 1, " 3600\n", 1, "joinerroomagain", " 200\n");
   AfterTheRound a;
   // The lobby's create button, the panel's name field (which holds the last game's name: cleared
-  // first) and its Create (as in LobbyToTee).
+  // first) and its Create (as in shots::SavedPlayersToTee).
   a.host = "until hostgamesagain 60000\nuntil joinergamesagain 60000\nsettle 3000\nshot hostlobbyagain.bmp\n"
            "click 518 155\nwait 400\nclick 380 180\nkey End\n";
   for (int i = 0; i < 20; ++i) a.host += "key BackSpace\n";
@@ -238,7 +206,7 @@ TEST(NetQuit, TwoProgramsTheHostSaysNoOnHisTurnThenYesOnTheOthers) {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
-  const ToTheTee tee = LobbyToTee(run);
+  const ToTheTee tee = shots::SavedPlayersToTee(run);
   DumpOnFailure dump{run};
   CueBoth(run, 0, "play: turn here hole 1 ", 1, "hostturn");
   CueBoth(run, 0, "play: result ", 1, "hostresult");
@@ -279,7 +247,7 @@ TEST(NetQuit, TwoProgramsTheJoinerSaysNoOnTheOthersTurnThenYesOnHis) {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
-  const ToTheTee tee = LobbyToTee(run);
+  const ToTheTee tee = shots::SavedPlayersToTee(run);
   DumpOnFailure dump{run};
   CueBoth(run, 1, "play: turn there hole 1 ", 1, "joinerwatches");
   CueBoth(run, 0, "play: turn here hole 1 ", 1, "hostturn");
@@ -315,7 +283,7 @@ TEST(NetQuit, TwoProgramsTheWatchersSwingButtonTakesNoClick) {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
-  const ToTheTee tee = LobbyToTee(run);
+  const ToTheTee tee = shots::SavedPlayersToTee(run);
   DumpOnFailure dump{run};
   CueBoth(run, 1, "play: turn there hole 1 ", 1, "joinerwatches");
   CueBoth(run, 0, "play: turn here hole 1 ", 1, "hostturn");
@@ -408,7 +376,7 @@ TEST(NetQuit, TwoProgramsDropFromTheWaterOnTheSameSpot) {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
-  const ToTheTee tee = LobbyToTee(run);
+  const ToTheTee tee = shots::SavedPlayersToTee(run);
   DumpOnFailure dump{run};
   std::string host = tee.host + OwnTurnsOnHoleOne(run, 0, kMostTurns);
   std::string joiner = tee.joiner + OwnTurnsOnHoleOne(run, 1, kMostTurns);
@@ -491,7 +459,7 @@ TEST(NetQuit, TwoProgramsAShotFromAMachineAheadWaitsUntilTheAddressIsShown) {
   run.AddProgram(1, "");
   run.AddProgram(2, "");
   run.program(1).env["TEEMARK_REVEAL_WAIT_MS"] = "3000";
-  const ToTheTee tee = LobbyToTee(run);
+  const ToTheTee tee = shots::SavedPlayersToTee(run);
   DumpOnFailure dump{run};
   CueBoth(run, 0, "play: turn ", 3, "hostthird");
   CueBoth(run, 1, "play: turn ", 3, "joinerthird");
@@ -543,7 +511,7 @@ TEST(NetQuit, TwoProgramsDropThroughTheInGameMenu) {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
-  const ToTheTee tee = LobbyToTee(run);
+  const ToTheTee tee = shots::SavedPlayersToTee(run);
   DumpOnFailure dump{run};
   std::string scripts[2] = {tee.host, tee.joiner};
   for (size_t machine : {0u, 1u}) {

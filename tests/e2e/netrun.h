@@ -326,4 +326,37 @@ inline void AddMeetingCues(NetRun& run) {
   }
 }
 
+// The host's and the joiner's scripts from the main menu to hole 1's tee, with the cues they wait
+// on: each machine takes its first saved player into the game, the joiner once the host has gone
+// on from player select, so that the host's player tees first.
+struct TeeScripts {
+  std::string host, joiner;
+};
+inline TeeScripts SavedPlayersToTee(NetRun& run) {
+  TeeScripts t;
+  t.host =
+      "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nwait 800\n"
+      "click 518 155\nwait 400\nclick 380 180\ntext Morning round\nkey Return\nwait 300\n"
+      "click 300 232\nuntil hostroom 30000\nwait 500\n"
+      "until validated 60000\nwait 600\nuntil chatline 30000\nwait 400\n"
+      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nclick 444 462\n"
+      "until hoststart 30000\nuntil hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nclick 552 403\n"
+      "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
+      "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nclick 200 92\nwait 1000\nclick 532 422\n"
+      "until hostoptions 30000\nuntil joineroptions 30000\nwait 1000\nclick 563 418\n";
+  t.joiner = "click 140 262\nuntil shown 30000\nuntil hostroom 60000\nclick 265 408\nuntil prompt 30000\n"
+             "click 388 172\nkey End\n";
+  for (int i = 0; i < 20; ++i) t.joiner += "key BackSpace\n";
+  t.joiner += "text " + run.program(0).address() +
+              "\nkey Return\nclick 294 231\nuntil listed 30000\nwait 800\nclick 323 195\nwait 200\n"
+              "until joinerroom 30000\nwait 800\nclick 300 395\ntext Hello host\n"
+              "key Return\nuntil ownline 30000\nwait 400\n"
+              "until joinerstart 30000\nuntil joinercourse 60000\nuntil joinerselect 60000\nwait 1000\n"
+              "click 200 92\nwait 1000\nuntil hostoptions 60000\n"
+              "click 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nwait 1000\n"
+              "click 563 418\n";
+  AddMeetingCues(run);
+  return t;
+}
+
 }  // namespace shots
