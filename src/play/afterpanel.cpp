@@ -32,6 +32,7 @@
 #include "display/draw.h"
 #include "window/buttons.h"
 #include "window/winclasses.h"
+#include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
@@ -52,7 +53,6 @@ constexpr WindowID kStrokes = 273;
 constexpr WindowID kShotLength = 275;
 constexpr WindowID kToPin = 268;
 constexpr WindowID kLieText = 294;
-constexpr WindowMessage kMsgAfterShot = 528;
 constexpr WindowMessage kMsgClose = 16;
 constexpr u16 kCmdDefault = 6;
 constexpr u16 kCmdLabelledPress = 9;
@@ -84,7 +84,7 @@ i32 Distance(const WorldPos& a, const WorldPos& b) {
 // What every choice of this module does first, as those of the rules do.
 void BeginChoice(WinHandle button) {
   WinSendMessage(button, kWmDisable, 0, 0);
-  if (Exists(kPlayWindow)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kPlayWindow), kMsgAfterShot);
+  if (Exists(kPlayWindow)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kPlayWindow), kWmAfterShot);
   if (Exists(kFlagCloth)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kFlagCloth), kWmCommand);
   SendTo(kPsAfterShotPanel, kMsgClose);
   WinResetPointerWindow();

@@ -28,6 +28,7 @@
 #include "play/player.h"
 #include "sim/standings.h"
 #include "core/lessonstate.h"
+#include "window/screenids.h"
 #include "window/window.h"
 #include "window/winlooks.h"
 
@@ -78,10 +79,10 @@ void CrsGetTeePos(WorldPos* out, u16 tee) {
 
 void CrsAgreeCourseList() {
   CrsBuildCourseList();
-  NETWaitSemaphore(14, 3600);
+  NETWaitSemaphore(kSemaphoreCourseList, kGrmScreen);
   NETCoordinateValidCourses(CrsGetCourseListHandle(), static_cast<u16>(CrsGetCourseCount()));
   // Every machine has cut its list to the courses all can play before anyone goes on.
-  NETWaitSemaphore(15, 3600);
+  NETWaitSemaphore(kSemaphoreCoursesAgreed, kGrmScreen);
 }
 
 ErrorCode CrsLoadCourseDescription(u32 course, MemHandle* text, u16 which, WindowID window) {

@@ -22,6 +22,7 @@
 #include "sim/scoring.h"
 #include "play/shotfiles.h"
 #include "window/winclasses.h"
+#include "window/window.h"
 #include "window/winclassids.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -42,7 +43,6 @@ constexpr WindowID kMenuButton = 206;
 constexpr u16 kKeyUp = 200;
 constexpr u16 kKeyDown = 208;
 constexpr u16 kKeyEsc = 27;
-constexpr WindowMessage kMsgAfterShot = 528;
 constexpr u16 kBallViewDrop = 46;
 // The confirm and cancel texts: plain, under the pointer (the second colour of the game's text
 // buttons, which they share with the new-player button's lit text), the shading.
@@ -98,7 +98,7 @@ void ShowPanel(const WorldPos& at) {
     Send(wid, kWmShow);
     Send(wid, enable);
   }
-  Send(kDrpPanel, kWmCommand, 6, 1);
+  Send(kDrpPanel, kWmCommand, kCmdComposeFace, 1);
   UpdateArrows(at);
   Send(kStrip277, kWmShow);
   Send(kStrip218, kWmShow);
@@ -281,7 +281,7 @@ u16 DrpMoveBall(u16 backward) {
 
 void DrpConfirm() {
   // Every machine reaches the drop's end before it is applied.
-  if (NETIsSessionActive() != 0) NETWaitSemaphore(17, 200);
+  if (NETIsSessionActive() != 0) NETWaitSemaphore(kSemaphoreDrop, kScrPlay);
   WorldPos at{};
   PlrGetBallPosition(&at);
   if (PlrIsReplayPlayer() == 0) {
@@ -314,7 +314,7 @@ void DrpConfirm() {
 }
 
 void DrpCancel() {
-  if (NETIsSessionActive() != 0) NETWaitSemaphore(17, 200);
+  if (NETIsSessionActive() != 0) NETWaitSemaphore(kSemaphoreDrop, kScrPlay);
   PlrRestoreBallState(&gDropBack.saved);
   BflSetLie(gDropBack.savedLie);  // the flight's lie, for the shot's result shown again
   WorldPos at{};
@@ -342,7 +342,7 @@ void DrpCancel() {
   GamReplaceBallView(&at, kBallViewDrop, 1);
   Send(kBallWindow, kWmHide);
   // The shot's result comes back: the after-shot hand-over at once.
-  Send(kPlayWindow, kMsgAfterShot, 4, 0);
+  Send(kPlayWindow, kWmAfterShot, 4, 0);
 }
 
 u16 DrpPanelKey(u16 key) {
@@ -425,7 +425,7 @@ ErrorCode DrpCreateDropBackWindows(WinHandle screen) {
       return e;
     }
     WinSetTextColours(hwnd, kDrpTextPlain, kDrpTextSecond);
-    WinSendMessage(hwnd, kWmCommand, 6, 1);
+    WinSendMessage(hwnd, kWmCommand, kCmdComposeFace, 1);
   }
   return kErrNone;
 }

@@ -43,6 +43,7 @@
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
+#include "window/screenids.h"
 #include "window/window.h"
 #include "platform/statereset.h"
 #include "anim/animservices.h"
@@ -85,7 +86,6 @@ constexpr WindowMessage kMsgGolferWhole = 512;
 constexpr WindowMessage kMsgSetCursor = 516;
 constexpr WindowMessage kMsgRepaintBalls = 520;
 constexpr WindowMessage kMsgSendSelf = 524;
-constexpr WindowMessage kMsgAfterShot = 528;
 constexpr u32 kBeepHz = 1046;
 constexpr u32 kBeepMs = 200;
 
@@ -308,7 +308,7 @@ i16 GamLeavePlayerSelect(u16 forward) {
 i16 GamNetStartCourseSelect() {
   PlrStartNetworkSeats();
   GclSetMsgFilterMode(1);
-  NETWaitSemaphore(1, 3600);
+  NETWaitSemaphore(kSemaphoreGameStart, kGrmScreen);
   MatchSetChangedFlag(1);
   WinResetPointerWindow();
   WinSetFocusWindow(0);
@@ -389,7 +389,7 @@ i16 GamEscapeScreen() {
       if (WinWindowIDExists(kScrPlay)) {
         const WinHandle play = WinGetWinHandleFromWindowID(kScrPlay);
         WinRemoveDelayedMessages(play, 512);
-        WinRemoveDelayedMessages(play, 528);
+        WinRemoveDelayedMessages(play, kWmAfterShot);
       }
       Destroy(251);
       SendTo(204, kWmHide);
@@ -492,7 +492,7 @@ i16 GamPanelWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
       return 0;
     case kMsgSendSelf:
       return WinSendMessage(hwnd, wParam, 0, 0);
-    case kMsgAfterShot:
+    case kWmAfterShot:
       if (wid == kScrPlay) GamHandOverAfterShot(wParam);
       return 0;
 #ifdef TEEMARK_TEST_BUILD

@@ -75,7 +75,6 @@ constexpr WindowID kEntryPlayAgain = 347;
 constexpr WindowID kEntryChat = 348;
 constexpr WindowID kEntryScoreCard = 406;
 constexpr WindowID kEntryNewPhoto = 338;
-constexpr WindowMessage kMsgDropback = 536;
 // The menu's rows by bit: 2 quit (with its question), 8 system options, 16 plan view, 32 the
 // photograph's look, 256 the hole preview; 64 play again from the previous spot and 128 drop
 // on the line from the hole, once the player has played from somewhere on the hole; 512
@@ -298,7 +297,7 @@ void GamGameMenuCommand(WinHandle entry) {
       break;
     case kEntryDrop:
     case kEntryPlayAgain:
-      SendTo(kScrPlay, kMsgDropback, wid == kEntryDrop ? 0 : 1);
+      SendTo(kScrPlay, kWmInGameAction, wid == kEntryDrop ? 0 : 1);
       break;
     case kEntryChat:
       if (NETIsStarted() != 0) GamNetScreens().toggleChat(WinGetCurrentScreenWindow());

@@ -65,7 +65,6 @@ constexpr WindowID kNetMessageWindow = 3992;
 constexpr u16 kNameFont = kFontFutBcn14;
 constexpr u16 kPreviewStart = 43;
 constexpr u16 kReplayAnimate = 3;
-constexpr u16 kNetWaitAddress = 6;
 constexpr u16 kMatchTournament = 24;
 constexpr u16 kMatchRounds = 19;
 constexpr u16 kMatchRoundsLeft = 22;
@@ -335,7 +334,7 @@ void GamEnterPlayScreen() {
     Hide(kPsOptionsButton);
     DisablePlayControls();
   }
-  if (NETIsSessionActive() != 0 && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kNetWaitAddress, kScrPlay);
+  if (NETIsSessionActive() != 0 && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreAddress, kScrPlay);
   if (PlrIsComputerDriven() != 0) {
     DisablePlayControls();
     Enable(kPsSwingButton);

@@ -54,7 +54,6 @@
 namespace {
 
 constexpr WindowID kPlayWindow = 200;
-constexpr WindowMessage kMsgAfterShot = 528;
 constexpr u16 kEventShotOver = 4;
 constexpr u32 kSayLimit = 93216495;
 constexpr u32 kAfterShotDelayMs = 1800;
@@ -457,7 +456,7 @@ namespace {
 
 // What every choice does first: no stale panel may open after it, and the panel goes.
 void BeginChoice() {
-  if (const WinHandle play = PlayWindow(); play != 0) WinRemoveDelayedMessages(play, kMsgAfterShot);
+  if (const WinHandle play = PlayWindow(); play != 0) WinRemoveDelayedMessages(play, kWmAfterShot);
   if (WinWindowIDExists(kFlagCloth)) WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kFlagCloth), kMsgCommand);
   if (WinWindowIDExists(kAfterShotPanel)) WinSendMessageToWindowID(kAfterShotPanel, kMsgClose, 0, 0);
 }
@@ -541,8 +540,8 @@ void GamCheckRestingPlace(WorldPos* position, u16 result) {
   gHolePlay.askedEvent = -1;
   if (GamGetShotAddressMode() != 1) CmntSay(kEventShotOver, kSayLimit);
   if (const WinHandle play = PlayWindow(); play != 0) {
-    WinRemoveDelayedMessages(play, kMsgAfterShot);
-    WinPostDelayedMessage(SysPaceMs(kAfterShotDelayMs), play, kMsgAfterShot, kEventShotOver, 0);
+    WinRemoveDelayedMessages(play, kWmAfterShot);
+    WinPostDelayedMessage(SysPaceMs(kAfterShotDelayMs), play, kWmAfterShot, kEventShotOver, 0);
   }
 }
 

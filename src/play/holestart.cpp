@@ -185,7 +185,6 @@ constexpr WindowMessage kMsgClick = 52;
 constexpr WindowMessage kMsgShow = 96;
 constexpr WindowMessage kMsgCommand = 273;
 constexpr WindowMessage kMsgGolferAgain = 512;
-constexpr WindowMessage kMsgAfterShot = 528;
 constexpr u32 kGolferAgainMs = 6000;
 constexpr u32 kPreShotLimit = 93216495;
 constexpr i16 kAimTop = 48;
@@ -427,7 +426,7 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
 
 u16 GamAddressNextPlayer() {
   PlrClearShotState();
-  if (Exists(kPlayWindow)) WinRemoveDelayedMessages(Handle(kPlayWindow), kMsgAfterShot);
+  if (Exists(kPlayWindow)) WinRemoveDelayedMessages(Handle(kPlayWindow), kWmAfterShot);
   WinResetPointerWindow();
   gHoleStart.addressMode = kAddressAgain;
   return GamAddressBall(0);

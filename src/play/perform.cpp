@@ -39,6 +39,7 @@
 #include "sound/commentary.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
+#include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
 #include "platform/statereset.h"
@@ -59,8 +60,6 @@ constexpr WindowID kCardContinue = 404;
 constexpr WindowMessage kMsgGolferLoad = 512;
 constexpr WindowMessage kMsgSetCursor = 516;
 constexpr WindowMessage kMsgRedrawBalls = 520;
-constexpr WindowMessage kMsgAfterShot = 528;
-constexpr WindowMessage kMsgInGameAction = 536;
 constexpr WindowMessage kMsgChatPlace = 100;
 constexpr WindowMessage kMsgChatBack = 104;
 constexpr WindowMessage kMsgTournamentTimer = 532;
@@ -166,7 +165,7 @@ void RunSwingButton(WinHandle button) {
   if (GamIsGameMenuOpen() != 0) {
     SendTo(kGameMenuButton, kWmLeftUp);
     if (NETIsGameActive() != 0 && NETIsHost() != 0) {
-      SendTo(kPlayWindow, kMsgInGameAction, 2);
+      SendTo(kPlayWindow, kWmInGameAction, 2);
       return;
     }
   }
@@ -184,7 +183,7 @@ void RunSwingButton(WinHandle button) {
     WinSendMessage(button, kWmDisable, 0, 0);
     SendTo(kBallWindow, kWmHide);
     DropDelayed(kPreviewPanel, kWmCommand);
-    DropDelayed(kPlayWindow, kMsgAfterShot);
+    DropDelayed(kPlayWindow, kWmAfterShot);
     GamAddressBall(0);
   } else if (PlrIsAI() != 0) {
     GamSetFreshAddress(0);
@@ -197,7 +196,7 @@ void RunSwingButton(WinHandle button) {
   WorldPos position{};
   if (!WaitsForRemoteShot()) {
     PlrGetBallPosition(&position);
-    for (const WindowMessage msg : {kMsgGolferLoad, kMsgSetCursor, kMsgRedrawBalls, kMsgAfterShot}) {
+    for (const WindowMessage msg : {kMsgGolferLoad, kMsgSetCursor, kMsgRedrawBalls, WindowMessage{kWmAfterShot}}) {
       DropDelayed(kPlayWindow, msg);
     }
     GamLoadPlayerGolferAnimation(Handle(kPlayWindow));
@@ -360,7 +359,7 @@ i32 GamEndHole(u16 showCard) {
   }
 #endif
 
-  DropDelayed(kPlayWindow, kMsgAfterShot);
+  DropDelayed(kPlayWindow, kWmAfterShot);
   if (InSession() && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreEndHole, kPlayWindow);
 
   FatalIf(GamScreens().createScoreCard(mode));

@@ -293,7 +293,7 @@ void PlanShowTarget() {
     WinSetWindowImage(play, &look);
     WinSetWindowImageHandle(play, request.picture);
   }
-  if (WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmCommand, 6, 1);
+  if (WinWindowIDExists(kTargetWindow)) WinSendMessageToWindowID(kTargetWindow, kWmCommand, kCmdComposeFace, 1);
   WorldPos ball;
   BallPosition(&ball);
   if (WinWindowIDExists(kBallWindow) && CamIsPointOnScreen(&ball, 0) != 0) {

@@ -22,6 +22,7 @@
 #include "play/savedrounds.h"
 #include "sim/wind.h"
 #include "window/wingeom.h"
+#include "window/winclasses.h"
 #include "window/winloop.h"
 #include "window/window.h"
 #include "sim/matchsettings.h"
@@ -288,7 +289,6 @@ constexpr WindowID kDropButton = 296;
 constexpr WindowID kDropBackward = 1291;
 constexpr WindowID kDropConfirm = 1292;
 constexpr WindowID kPlayScreen = 200;
-constexpr WindowMessage kMsgMenuAction = 536;  // the drop (0) and play-again (1) rows' request
 constexpr u16 kSavedShotFormat = 830;
 
 void Fatal(ErrorCode e) {
@@ -301,10 +301,10 @@ void SendTo(WindowID wid, WindowMessage msg, u16 wParam = 0, u32 lParam = 0) {
 
 // A labelled button pressed as the player would: its command, the press, the release command.
 void PressLabelled(WindowID wid) {
-  SendTo(wid, kWmCommand, 13, 0);
+  SendTo(wid, kWmCommand, kCmdBoxEntered, 0);
   SendTo(wid, kWmLeftDown);
   WinRepaintAll();
-  SendTo(wid, kWmCommand, 9, 0);
+  SendTo(wid, kWmCommand, kCmdBoxClicked, 0);
 }
 
 // An entry of the in-game menu pressed: the menu opens and the entry is clicked. A recorded
@@ -317,7 +317,7 @@ void PressMenuEntry(WindowID entry, u16 action) {
     return;
   }
   SendTo(kGameMenuButton, kWmLeftUp);
-  SendTo(kPlayScreen, kMsgMenuAction, action);
+  SendTo(kPlayScreen, kWmInGameAction, action);
 }
 
 // The dropback moved back by the recorded yards and confirmed.
@@ -359,7 +359,7 @@ ErrorCode GamRecordedShotResult(const WorldPos* start, LieWord lie, u16 kind) {
     }
     case 3:
       // Every machine reaches the replay before it starts.
-      if (NETIsSessionActive() != 0 && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(16, 200);
+      if (NETIsSessionActive() != 0 && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreReplay, kScrPlay);
       PressMenuEntry(kMenuPlayAgain, 1);
       if (WinWindowIDExists(kSwingButton)) {
         WinPostDelayedMessage(100, WinGetWinHandleFromWindowID(kSwingButton), kWmLeftUp, 0, 0);

@@ -159,7 +159,7 @@ u32 GamAddPlayerToGame(i16 id, u16 kind) {
     if (c > m) {
       // The group grows by one place when the slider can step on and the field still has room.
       if (WinWindowIDExists(kPlsGroupSlider)) {
-        WinSendMessageToWindowID(kPlsGroupSlider, kWmCommand, 16, 0);
+        WinSendMessageToWindowID(kPlsGroupSlider, kWmCommand, kGadSliderStepUp, 0);
       }
       m = static_cast<u32>(MatchGetExtOption(kMoGroupSize));
     }

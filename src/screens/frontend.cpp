@@ -309,7 +309,7 @@ i16 GwpCourseSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
   if (msg == kWmNetEvent && wParam == kNetEventReturnToLobby) {
     // The network layer's order to go back to the lobby.
     if (WinWindowIDExists(kChatPanel) != 0) {
-      WinSendMessageToWindowID(kChatPanel, kWmCommand, kCmdBroadcast, 16);
+      WinSendMessageToWindowID(kChatPanel, kWmCommand, kCmdBroadcast, kWmDestroy);
     }
     if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
     NscShowLobbyScreen();

@@ -488,7 +488,7 @@ i16 GwpMatchNavButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
         Fatal(GscCreatePlayerSelectScreen());
         GamEnterPlayerSelect();
       } else {
-        if (NETIsStarted() != 0) NETWaitSemaphore(4, kGscMatchScreen);
+        if (NETIsStarted() != 0) NETWaitSemaphore(kSemaphoreMatchSetup, kGscMatchScreen);
         GwpBackToCourseSelect(1);
       }
       DestroyScreen(kGscMatchScreen);

@@ -632,7 +632,7 @@ i16 GwpHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   GwpPickRandomHoles(&pick, count);
   if (NETIsSessionActive() != 0) {
     GclWaitForShuffle(pick.data());
-    NETWaitSemaphore(13, kPoScreen);
+    NETWaitSemaphore(kSemaphoreShuffle, kPoScreen);
   }
   for (u16 h = 0; h < kHoleCount; ++h) {
     MatchSetHoleInPlay(h, pick[h]);
@@ -739,7 +739,7 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
     ScrSetCursor(0);
     return 0;
   }
-  if (NETIsSessionActive() != 0) NETWaitSemaphore(5, kPoScreen);
+  if (NETIsSessionActive() != 0) NETWaitSemaphore(kSemaphorePlayOptions, kPoScreen);
   GclSetMsgFilterMode(2);
   CrsLoadCourseData(course);
   MatchSaveHoles();

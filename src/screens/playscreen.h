@@ -20,10 +20,6 @@
 // ---- window ids --------------------------------------------------------------------------------
 
 
-// The game flow's in-game action to the play screen: wParam 0 drop back, 1 play again from the
-// previous spot, 2 click the swing button.
-inline constexpr WindowMessage kPsInGameAction = 536;
-
 // The shot-setting word's fields (bits 0-5 stance, 6-11 ball position, 12-14 tee height step,
 // 15 the shot flag) as the stance panel shows and writes them.
 inline constexpr i16 kPsStanceLimit = 16;

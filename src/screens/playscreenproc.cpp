@@ -382,7 +382,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       }
       if (wParam == 190) return 0;
       return GamPanelWindowProc(hwnd, msg, wParam, lParam);
-    case kPsInGameAction:
+    case kWmInGameAction:
       switch (wParam) {
         case 0:
           // A drop under way is ended by its own panel: started again over it, its cancel would
@@ -415,7 +415,7 @@ i16 GwpPlayScreenProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
             WinPostDelayedMessage(kLeaveAfterSwingMs, hwnd, kWmNetEvent, wParam, lParam);
             return 0;
           }
-          Send(kChatPanel, kWmCommand, 1, 16);
+          Send(kChatPanel, kWmCommand, kCmdBroadcast, kWmDestroy);
           if (const ErrorCode error = NscCreateLobbyScreen(); error != kErrNone) ErrFatalError(error);
           NscShowLobbyScreen();
           GamQuitRound();

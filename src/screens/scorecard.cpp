@@ -409,14 +409,14 @@ void SetTitle(TextID id) {
 // The summary of a finished round with more to come.
 void PrepareRoundSummary() {
   DropAutoClicks();
-  if (NETIsGameActive() != 0) NETWaitSemaphore(11, kScdScreen);
+  if (NETIsGameActive() != 0) NETWaitSemaphore(kSemaphoreScoreCard, kScdScreen);
 }
 
 // The summary of the finished game: handicaps, the leader-board music, continue offered.
 void PrepareGameSummary() {
   DropAutoClicks();
   if (NETIsGameActive() != 0) {
-    NETWaitSemaphore(11, kScdScreen);
+    NETWaitSemaphore(kSemaphoreScoreCard, kScdScreen);
     // Only the game server ends the game.
     const bool host = NETIsHost() != 0;
     WinSendMessageToWindowID(kScdContinueButton, host ? kWmShow : kWmHide, 0, 0);
@@ -1361,7 +1361,7 @@ i16 GwpScoreCardProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) 
     case kWmNetEvent:
       if (wParam == kNetEventReturnToLobby) {
         ScdStopTournamentTimer();
-        WinSendMessageToWindowID(kChatPanel, kWmCommand, 1, 16);
+        WinSendMessageToWindowID(kChatPanel, kWmCommand, kCmdBroadcast, kWmDestroy);
         Fatal(NscCreateLobbyScreen());
         NscShowLobbyScreen();
         // Quitting the round takes this card down with it; its handle may already belong to a

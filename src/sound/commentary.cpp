@@ -144,7 +144,7 @@ void PostSpeechDone(i16 event, i32 lengthMs) {
   const u32 delay = static_cast<u32>((t + (event == 4 ? 1000 : 2000)) / 10);
   gCmnt.lastPost = CmntSpeechDonePost{event, delay, gCmnt.lastPost.count + 1};
   if (WinIsInitialised() == 0 || WinWindowIDExists(kCmntPlayWindowId) == 0) return;
-  WinPostDelayedMessage(delay, WinGetWinHandleFromWindowID(kCmntPlayWindowId), kCmntSpeechDoneMessage,
+  WinPostDelayedMessage(delay, WinGetWinHandleFromWindowID(kCmntPlayWindowId), kWmAfterShot,
                         static_cast<u16>(event), 0);
 }
 
@@ -579,7 +579,7 @@ void CmntBallGivenHoled() {
   CmntSayPreShot(0);
   CmntSay(4, 0);
   if (WinIsInitialised() != 0 && WinWindowIDExists(kCmntPlayWindowId) != 0) {
-    WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kCmntPlayWindowId), kCmntSpeechDoneMessage);
+    WinRemoveDelayedMessages(WinGetWinHandleFromWindowID(kCmntPlayWindowId), kWmAfterShot);
   }
   if (const MemHandle handle = CmntCurrentRecord(); handle != 0) {
     Rec r(handle);

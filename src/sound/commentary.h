@@ -22,7 +22,6 @@
 
 #include "core/types.h"
 
-inline constexpr u16 kCmntSpeechDoneMessage = 528;
 inline constexpr u16 kCmntPlayWindowId = 200;
 inline constexpr u16 kCmntEndOfHoleMessage = 2900;
 // The limit the game flow passes when a phrase may be as long as it likes.

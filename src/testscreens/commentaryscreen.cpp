@@ -112,7 +112,7 @@ i16 PlayWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       ScrDrawTextLine(g_lines[i].c_str(), 30, static_cast<i16>(40 + 16 * i), nullptr);
     }
   }
-  if (msg == kCmntSpeechDoneMessage) {
+  if (msg == kWmAfterShot) {
     Note("CMNT528 " + std::to_string(wParam) + " " + std::to_string(NowMs()));
     if (wParam == 0) {
       LaunchDrive();

@@ -12,7 +12,13 @@ lobby client writes and the chat and the game room read them ("lobby-offset"). W
 stands under a message (`case kWmNetEvent:` or `if (msg == kWmNetEvent ...)`, and the same for
 kWmCommand), wParam is the network's event code or the command code: the bare labels of a switch
 on it ("case-label") and the bare numbers it is compared with ("comparison") are counted too, and
-so is a bare event code passed with message 576 to a call ("event-code"). It counts them
+so is a bare event code passed with message 576 to a call ("event-code"). The paths a partner's
+machine reaches name their numbers too: the semaphore a screen waits at ("semaphore", from the game
+client's list in net/gameclient.h), the command code passed with message 273 to any call, a
+screen's own sender included ("command-code"; with the broadcast command, the message it
+broadcasts counts as a "message"), and a file's own constant for a number the window layer's
+message lists already name, or a semaphore waited at under a name outside the game client's list
+("renaming"). It counts them
 per file and kind, and fails when a file has more than
 tools/idcheck/allowed.txt lets it keep ("<file> <kind> <count>  # why"), so that no new literal
 id comes in while the old ones are named a file at a time. A count that went down is reported,
@@ -50,9 +56,10 @@ CALLS = {
     "SimPlayerDetail": [(0, "player-detail")],
     "CmntSetFact": [(0, "commentary-fact")],
     "SimCommentaryFact": [(0, "commentary-fact")],
+    "NETWaitSemaphore": [(0, "semaphore"), (1, "window-id")],
 }
 KINDS = ["class", "window-id", "message", "player-detail", "commentary-fact", "memory-id", "case-label",
-         "comparison", "lobby-offset", "event-code"]
+         "comparison", "lobby-offset", "event-code", "semaphore", "command-code", "renaming"]
 
 # Switches whose case labels are message numbers or the network's event and request codes: on a
 # message variable, on `code` (the network windows' event and request switches), and on wParam
@@ -257,7 +264,91 @@ def code_literals(code):
     return found
 
 
-def literals(path, text):
+# The window layer's message lists and the game client's semaphores: a file that names one of
+# these numbers again under a name of its own keeps two names for one thing.
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+MESSAGE_LISTS = ("src/window/window.h", "src/window/listview.h")
+SEMAPHORE_LIST = "src/net/gameclient.h"
+LIST_ENTRY = re.compile(r"\b(k\w+)\s*=\s*(0[xX][0-9a-fA-F]+|\d+)\b")
+_lists = {}
+
+
+def named_lists(root=ROOT):
+    """{"messages": {number: name}, "semaphores": {name}} read from the lists' headers."""
+    if root in _lists:
+        return _lists[root]
+    messages, semaphores = {}, set()
+    for rel in MESSAGE_LISTS:
+        with open(os.path.join(root, rel), encoding="utf-8") as f:
+            code = strip(f.read())
+        for block in re.finditer(r"enum\s*:\s*WindowMessage\s*\{([^}]*)\}", code):
+            for m in LIST_ENTRY.finditer(block.group(1)):
+                messages.setdefault(int(m.group(2), 0), m.group(1))
+        for m in re.finditer(r"constexpr\s+WindowMessage\s+(k\w+)\s*=\s*(\d+)\b", code):
+            messages.setdefault(int(m.group(2)), m.group(1))
+    with open(os.path.join(root, SEMAPHORE_LIST), encoding="utf-8") as f:
+        code = strip(f.read())
+    for block in re.finditer(r"enum\s*:\s*u16\s*\{([^}]*)\}", code):
+        names = [m.group(1) for m in LIST_ENTRY.finditer(block.group(1))]
+        if names and all(n.startswith("kSemaphore") for n in names):
+            semaphores.update(names)
+    _lists[root] = {"messages": messages, "semaphores": semaphores}
+    return _lists[root]
+
+
+# A file's own constant for a window message: typed as one, or named as one.
+MESSAGE_CONSTANT = re.compile(r"\bconstexpr\s+(WindowMessage|u16|u32|i16|int|unsigned)\s+(k\w+)\s*=\s*"
+                              r"(?:static_cast<\s*\w+\s*>\s*\(\s*)?(\d+)[uU]?\s*\)?\s*;")
+SEMAPHORE_NAME = re.compile(r"^\s*(k\w+)\s*$")
+
+
+def call_codes(code):
+    """[(kind, offset, number)] for a bare command code passed with message 273 to any call (the
+    message's argument is followed by its code), and for the bare message a broadcast command
+    passes on (the argument after kCmdBroadcast)."""
+    found = []
+    for m in re.finditer(r"\b\w+\s*\(", code):
+        args = arguments(code, m.end() - 1)
+        if not args:
+            continue
+        for i, arg in enumerate(args[:-1]):
+            if arg.strip() != "kWmCommand":
+                continue
+            lit = LITERAL.match(args[i + 1])
+            if lit and int(lit.group(1), 0) != 0:
+                found.append(("command-code", m.start(), lit.group(1)))
+            broadcast = args[i + 1].strip() in ("kCmdBroadcast",) or (lit and int(lit.group(1), 0) == 1)
+            if broadcast and i + 2 < len(args):
+                lit = LITERAL.match(args[i + 2])
+                if lit and int(lit.group(1), 0) != 0:
+                    found.append(("message", m.start(), lit.group(1)))
+    return found
+
+
+def renamings(path, code, lists):
+    """[(kind, offset, number)] for a file's own names of the window layer's messages and for
+    semaphores waited at under names outside the game client's list."""
+    found = []
+    # The platform's messages (its display's events) are the operating system's, not the window
+    # layer's.
+    if path not in MESSAGE_LISTS and not path.startswith("src/platform/"):
+        for m in MESSAGE_CONSTANT.finditer(code):
+            kind, name, number = m.group(1), m.group(2), int(m.group(3))
+            if kind != "WindowMessage" and not re.search(r"Msg|Message$", name):
+                continue
+            if number in lists["messages"] and lists["messages"][number] != name:
+                found.append(("renaming", m.start(), m.group(3)))
+    for m in re.finditer(r"\bNETWaitSemaphore\s*\(", code):
+        args = arguments(code, m.end() - 1)
+        if not args:
+            continue
+        name = SEMAPHORE_NAME.match(args[0])
+        if name and name.group(1) not in lists["semaphores"]:
+            found.append(("renaming", m.start(), name.group(1)))
+    return found
+
+
+def literals(path, text, lists=None):
     """[(kind, line, number)] for each literal id in the file."""
     code = strip(text)
     found = []
@@ -302,6 +393,8 @@ def literals(path, text):
                     found.append((kind, code.count("\n", 0, m.start()) + 1, lit.group(1)))
     for m in MEMORY_CAST.finditer(code):
         found.append(("memory-id", code.count("\n", 0, m.start()) + 1, m.group(1)))
+    for kind, at, number in call_codes(code) + renamings(rel, code, lists or named_lists()):
+        found.append((kind, code.count("\n", 0, at) + 1, number))
     return found
 
 
@@ -331,7 +424,7 @@ def main():
             rel = os.path.relpath(path, root)
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
-            for kind, line, number in literals(rel, text):
+            for kind, line, number in literals(rel.replace(os.sep, "/"), text, named_lists(root)):
                 counts[(rel, kind)] = counts.get((rel, kind), 0) + 1
                 where.setdefault((rel, kind), []).append(f"{rel}:{line}: {kind} {number}")
     for key, count in sorted(counts.items()):

@@ -70,8 +70,7 @@ class CodesUnderAMessage(unittest.TestCase):
         ("a bare event code sent or posted with message 576",
          """WinPostDelayedMessage(1000, screen, kWmNetEvent, 23, 0);
             WinRemoveDelayedMessagesParam(screen, kWmNetEvent, 23);
-            WinSendMessage(net, kWmNetEvent, kNetRequestResign, 0);
-            WinSendMessage(net, kWmCommand, 3, 0);""",
+            WinSendMessage(net, kWmNetEvent, kNetRequestResign, 0);""",
          [("event-code", "23"), ("event-code", "23")]),
     ]
 
@@ -79,6 +78,61 @@ class CodesUnderAMessage(unittest.TestCase):
         for what, text, expected in self.CASES:
             with self.subTest(what):
                 self.assertEqual(finds(text), sorted(expected))
+
+
+class NumbersOnAPartnersPaths(unittest.TestCase):
+    # The lists as the window layer and the game client hold them (a few of their entries).
+    LISTS = {"messages": {16: "kWmDestroy", 273: "kWmCommand", 528: "kWmAfterShot", 536: "kWmInGameAction"},
+             "semaphores": {"kSemaphoreGameStart", "kSemaphoreAddress", "kSemaphoreDrop"}}
+    # (what, snippet, path, expected (kind, number) finds)
+    CASES = [
+        ("a semaphore waited at by number, and the window that waits by number",
+         """NETWaitSemaphore(17, 200);
+            NETWaitSemaphore(kSemaphoreDrop, kScrPlay);
+            void NETWaitSemaphore(u16 semaphore, WindowID wid) {}""",
+         "src/play/example.cpp", [("semaphore", "17"), ("window-id", "200")]),
+        ("a semaphore waited at under a file's own name, and a variable passed on",
+         """constexpr u16 kNetWaitAddress = 6;
+            NETWaitSemaphore(kNetWaitAddress, kScrPlay);
+            NETWaitSemaphore(semaphore, wid);""",
+         "src/play/example.cpp", [("renaming", "kNetWaitAddress")]),
+        ("a bare command code through a screen's own sender and through the window system",
+         """SendTo(wid, kWmCommand, 13, 0);
+            Send(kDrpPanel, kWmCommand, kCmdComposeFace, 1);
+            WinSendMessageToWindowID(kPlsGroupSlider, kWmCommand, 16, 0);
+            GadSliderBarProc(slider, kWmCommand, kGadSliderStepUp, 0);""",
+         "src/play/example.cpp", [("command-code", "13"), ("command-code", "16")]),
+        ("a broadcast destroy: the code and the message it broadcasts, bare and named",
+         """Send(kChatPanel, kWmCommand, 1, 16);
+            WinSendMessageToWindowID(kChatPanel, kWmCommand, kCmdBroadcast, 16);
+            WinSendMessageToWindowID(kChatPanel, kWmCommand, kCmdBroadcast, kWmDestroy);""",
+         "src/screens/example.cpp", [("command-code", "1"), ("message", "16"), ("message", "16")]),
+        ("a file's own names of the window layer's messages, typed or named as messages",
+         """constexpr WindowMessage kMsgAfterShot = 528;
+            inline constexpr WindowMessage kPsInGameAction = 536;
+            inline constexpr u16 kCmntSpeechDoneMessage = 528;
+            constexpr WindowMessage kMsgGolferLoad = 512;
+            constexpr u16 kPlayWindowId = 200;
+            inline constexpr int kErrMessageCount = 16;""",
+         "src/play/example.cpp", [("renaming", "528"), ("renaming", "536"), ("renaming", "528")]),
+        ("the list's own header names its messages; the platform's messages are its own",
+         """enum : WindowMessage { kWmDestroy = 16, kWmCommand = 273 };""",
+         "src/window/window.h", []),
+        ("", """inline constexpr unsigned kMsgActivate = 16;""", "src/platform/display.h", []),
+    ]
+
+    def test_cases(self):
+        for what, text, path, expected in self.CASES:
+            with self.subTest(what or text):
+                found = sorted((kind, number) for kind, _, number in idcheck.literals(path, text, self.LISTS))
+                self.assertEqual(found, sorted(expected))
+
+    def test_the_lists_are_read_from_their_headers(self):
+        lists = idcheck.named_lists()
+        self.assertEqual(lists["messages"].get(536), "kWmInGameAction")
+        self.assertEqual(lists["messages"].get(528), "kWmAfterShot")
+        self.assertIn("kSemaphoreDrop", lists["semaphores"])
+        self.assertIn("kSemaphoreGameStart", lists["semaphores"])
 
 
 if __name__ == "__main__":
