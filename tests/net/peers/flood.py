@@ -319,21 +319,29 @@ def group_silent(args, rng):
             s.close()
     time.sleep(0.5)
     during = new_peer_check(args, "silent")
-    # Connections the game has closed read as ended.
-    time.sleep(args.silent_hold)
-    closed = 0
+    # The game closes every one of them in the end (as silent, or for a newcomer): they are read
+    # as they end, up to --silent-hold seconds.
     for s in held:
-        # Closed by the game: the end of the stream (after whatever it said first), or a reset.
         s.setblocking(False)
-        try:
-            while True:
-                if s.recv(4096) == b"":
-                    closed += 1
-                    break
-        except BlockingIOError:
-            pass
-        except OSError:
-            closed += 1
+    open_ones = list(held)
+    closed = 0
+    end = time.monotonic() + args.silent_hold
+    while open_ones and time.monotonic() < end:
+        ready, _, _ = select.select(open_ones, [], [], max(0.0, min(0.5, end - time.monotonic())))
+        for s in ready:
+            # Closed by the game: the end of the stream (after whatever it said first), or a reset.
+            try:
+                while True:
+                    if s.recv(4096) == b"":
+                        closed += 1
+                        open_ones.remove(s)
+                        break
+            except BlockingIOError:
+                pass
+            except OSError:
+                closed += 1
+                open_ones.remove(s)
+    for s in held:
         s.close()
     return "opened=%d refused=%d closed-by-game=%d peer-during=%s" % (len(held), refused, closed, during)
 

@@ -3,8 +3,11 @@
 past the end, an oversized packet, random bytes, and datagrams of odd sizes; then a fresh
 connection with one valid packet that must still be acknowledged.
 
-Each bad form goes on a connection of its own, which the fuzzer closes after a short while (the
-receiver may close it first). Lines on standard output:
+Each bad form goes on a connection of its own. A form whose length prefix promises more than a
+packet may hold (64 KB) must be refused: the fuzzer waits for the receiver to close it, up to
+--close-bound seconds, however long that takes on a loaded machine. Any other form's connection
+is closed by the fuzzer after --hold seconds (the receiver may close it first). Lines on standard
+output:
 
     form NAME                  a form was sent
     form NAME closed-by-peer   the receiver closed the connection itself
@@ -35,6 +38,20 @@ def prefix_in(value, size):
     value &= (1 << (8 * size - 2)) - 1
     raw = value.to_bytes(size, "big")
     return bytes([raw[0] | ((size - 1) << 6)]) + raw[1:]
+
+
+# The most a packet may hold, prefix and all; a longer one is refused by its first bytes.
+MAX_PACKET = 65536
+
+
+def refused(data):
+    """Whether the wire rules make the receiver close the connection that sent `data`: its
+    length prefix promises more than a packet may hold."""
+    size = (data[0] >> 6) + 1
+    if len(data) < size:
+        return False
+    value = int.from_bytes(bytes([data[0] & 0x3F]) + data[1:size], "big")
+    return size + value > MAX_PACKET
 
 
 def forms(rng):
@@ -70,15 +87,21 @@ def send_form(args, name, data):
         s.sendall(data)
     except OSError:
         pass
-    # Wait a little for the receiver to close a connection it refuses.
+    # A form the receiver must refuse is waited for until it is closed, within the bound; any
+    # other is given a short while in which the receiver may close it.
     closed = False
-    s.settimeout(args.hold)
-    try:
-        closed = s.recv(4096) == b""
-    except socket.timeout:
-        pass
-    except OSError:
-        closed = True
+    end = time.monotonic() + (args.close_bound if refused(data) else args.hold)
+    while not closed:
+        left = end - time.monotonic()
+        if left <= 0:
+            break
+        s.settimeout(left)
+        try:
+            closed = s.recv(4096) == b""
+        except socket.timeout:
+            break
+        except OSError:
+            closed = True
     s.close()
     say("form %s%s" % (name, " closed-by-peer" if closed else ""))
 
@@ -92,6 +115,7 @@ def main():
     parser.add_argument("--h", type=lambda t: int(t, 0), default=0xF022)
     parser.add_argument("--seed", type=int, default=int(time.time()))
     parser.add_argument("--hold", type=float, default=0.1)
+    parser.add_argument("--close-bound", type=float, default=20)
     args = parser.parse_args()
     say("seed %d" % args.seed)
     rng = random.Random(args.seed)
