@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,14 @@ struct LobbyClientState {
   std::array<std::vector<NetAddress>, 3> heard;
 };
 LobbyClientState gLobbyClient;
+// The users heard of are read by the link driver's accept thread too (LobbyClientKnowsUser):
+// their list changes under this lock.
+std::mutex gHeardLock;
 
-void ResetLobbyClient() { gLobbyClient = LobbyClientState{}; }
+void ResetLobbyClient() {
+  std::lock_guard<std::mutex> guard(gHeardLock);
+  gLobbyClient = LobbyClientState{};
+}
 const StateReset kLobbyClientReset(kStateLayerNet, ResetLobbyClient);
 
 u32 Now() { return static_cast<u32>(os::ClockMs()); }
@@ -119,6 +126,7 @@ u16& CountOf(u32 list) {
 // An entry listed or created at `address`. A created entry not heard of before is one more; a
 // listed one is among those the logon counted, unless more are heard of than were counted.
 void Heard(u32 list, const NetAddress& address, bool created) {
+  std::lock_guard<std::mutex> guard(gHeardLock);
   std::vector<NetAddress>& heard = gLobbyClient.heard[list];
   if (std::find(heard.begin(), heard.end(), address) != heard.end()) return;
   if (heard.size() < kHeardMax) heard.push_back(address);
@@ -129,6 +137,7 @@ void Heard(u32 list, const NetAddress& address, bool created) {
 // An entry removed at `address`: one fewer when it was heard of, or when the count holds entries
 // not heard of yet; a removal of something never counted leaves the count alone.
 void Gone(u32 list, const NetAddress& address) {
+  std::lock_guard<std::mutex> guard(gHeardLock);
   std::vector<NetAddress>& heard = gLobbyClient.heard[list];
   u16& count = CountOf(list);
   const auto at = std::find(heard.begin(), heard.end(), address);
@@ -142,6 +151,7 @@ void Gone(u32 list, const NetAddress& address) {
 
 // A logon starts the counts afresh from its reply.
 void ForgetHeard() {
+  std::lock_guard<std::mutex> guard(gHeardLock);
   for (std::vector<NetAddress>& heard : gLobbyClient.heard) heard.clear();
 }
 
@@ -394,6 +404,15 @@ void LobbyClientReset() {
 }
 
 const NetAddress* NETGetLobbyClientRecord() { return &gLobbyClient.record; }
+
+u16 LobbyClientKnowsUser(const NetAddress& machine) {
+  if (NETIsLoggedOn() == 0 || NetAddrIsEveryMachine(machine)) return 0;
+  std::lock_guard<std::mutex> guard(gHeardLock);
+  for (const NetAddress& user : gLobbyClient.heard[kHeardUsers]) {
+    if (NetAddrSameMachine(user, machine)) return 1;
+  }
+  return 0;
+}
 
 void LobbyClientSetState(u32 state) {
   if (state <= 3) gLobbyClient.clientState = state;

@@ -122,6 +122,9 @@ void LobbyClientStart();
 // this machine was logged on).
 void LobbyClientReset();
 const NetAddress* NETGetLobbyClientRecord();
+// 1 when the machine is a user this logged-on client has heard of and not heard removed: in a
+// room, one of its members. Any thread.
+u16 LobbyClientKnowsUser(const NetAddress& machine);
 void LobbyClientSetState(u32 state);
 u32 LobbyClientGetState();
 // The index of the new server, or 65535 when the name is listed already.

@@ -97,15 +97,28 @@ const NameRecord* FindName(const NetAddress& address) {
   return nullptr;
 }
 
+bool StillHolds(const NameRecord& record);
+
+// A full table gives up the place of a machine this server no longer deals with (not itself, not
+// a member, not a machine that hailed lately), so that names once heard, made up or not, never
+// take the places for good.
 void AddName(const NetAddress& address, const char* name) {
   if (FindName(address) != nullptr) return;
-  if (gLobbyServer.nameCount >= kLobbyNameTableSize) {
-    NETDebugPrint("lobbysvr : name table full\n");
-    return;
+  NameRecord* r = nullptr;
+  if (gLobbyServer.nameCount < kLobbyNameTableSize) {
+    r = &gLobbyServer.names[gLobbyServer.nameCount++];
+  } else {
+    for (u32 i = 0; i < gLobbyServer.nameCount && r == nullptr; ++i) {
+      if (!StillHolds(gLobbyServer.names[i])) r = &gLobbyServer.names[i];
+    }
+    if (r == nullptr) {
+      NETDebugPrint("lobbysvr : name table full\n");
+      return;
+    }
   }
-  NameRecord& r = gLobbyServer.names[gLobbyServer.nameCount++];
-  std::snprintf(r.name, sizeof r.name, "%s", name ? name : "");
-  r.address = address;
+  *r = NameRecord{};
+  std::snprintf(r->name, sizeof r->name, "%s", name ? name : "");
+  r->address = address;
 }
 
 void NameOf(const NetAddress& address, char (&out)[32]) {
@@ -329,6 +342,15 @@ void WithdrawGame() {
   for (const Hailer& h : gLobbyServer.hailers) {
     if (h.listed) SendRemoved(h.machine, gLobbyServer.server, kAutomaticLobby);
   }
+}
+
+// Whether the machine of a name record is one this server still deals with.
+bool StillHolds(const NameRecord& record) {
+  if (NETIsOwnAddress(record.address) != 0 || InGameLobby(record.address)) return true;
+  const u32 now = os::GetTickCount();
+  return std::any_of(gLobbyServer.hailers.begin(), gLobbyServer.hailers.end(), [&](const Hailer& h) {
+    return NetAddrSameMachine(h.machine, record.address) && now - h.lastMs <= kHailerSilenceMs;
+  });
 }
 
 // ---- the handlers -----------------------------------------------------------------------------------

@@ -75,6 +75,7 @@ struct TcpConnection {
   std::atomic<u32> madeAt{0};              // when an accepted connection was made
   std::atomic<u32> packetBegunAt{0};       // the reader is inside a packet since then; 0 between
   std::atomic<bool> completed{false};      // a whole packet has arrived on it
+  std::vector<NetAddress> speaksFor;       // the machines whose packets it carried (accepted; under fieldLock)
   // Set when the peer's first packet has named the connection (held routing on Windows).
   os::Event* announcedEvent = nullptr;
 
@@ -135,6 +136,10 @@ std::atomic<u16> gListenFailedPort{0};
 constexpr i32 kTcpReachedSelf = -1;
 std::atomic<u32> gSilentClosed{0};
 std::atomic<u32> gEvicted{0};
+std::atomic<u32> gRefusedMachines{0};
+// Serialises the admissions of machines per peer address (MaySpeakFor, AddUdpPeer): two
+// connections of one address never both take its last place.
+std::mutex gSpeakLock;
 
 // Records that have lookup entries, by id.
 std::mutex gRegistryLock;
@@ -610,6 +615,38 @@ void QueueThread(const Conn&) {
 
 // ---- receiving -----------------------------------------------------------------------------------------
 
+// Whether the accepted connection may carry a packet from `source`. A peer address speaks for at
+// most kTcpMachinesPerPeer machines over its live accepted connections: one it already speaks for
+// passes, one more only while there is room. A machine's sources are its own to write, so one
+// address hailing under made-up names would otherwise hold the lobby's name places and be known
+// under all of them.
+bool MaySpeakFor(const Conn& conn, const NetAddress& source) {
+  std::lock_guard<std::mutex> speak(gSpeakLock);
+  const u32 peer = conn->Peer().addr;
+  std::vector<NetAddress> machines;
+  bool spoken = false;
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    for (const auto& [id, other] : gRegistry) {
+      if (other->state != kTcpStateAccepted || other->stop) continue;
+      std::lock_guard<std::mutex> fields(other->fieldLock);
+      if (other->peer.addr != peer) continue;
+      for (const NetAddress& machine : other->speaksFor) {
+        if (NetAddrSameMachine(machine, source)) {
+          if (other == conn) return true;
+          spoken = true;
+        }
+        const auto same = [&](const NetAddress& m) { return NetAddrSameMachine(m, machine); };
+        if (std::none_of(machines.begin(), machines.end(), same)) machines.push_back(machine);
+      }
+    }
+  }
+  if (!spoken && machines.size() >= kTcpMachinesPerPeer) return false;
+  std::lock_guard<std::mutex> fields(conn->fieldLock);
+  conn->speaksFor.push_back(source);
+  return true;
+}
+
 // The first packet of a TCP peer names its connection.
 void Announce(const Conn& conn, const NetAddress& source) {
   const NetAddress address = conn->Address();
@@ -631,12 +668,26 @@ void Announce(const Conn& conn, const NetAddress& source) {
   os::SetEvent(conn->announcedEvent);
 }
 
-// A peer heard on the UDP socket gets a record of its own, sharing the socket.
-void AddUdpPeer(const Conn& udp, const NetAddress& source, const ws::SockAddrIn& from) {
+// A peer heard on the UDP socket gets a record of its own, sharing the socket; one peer address
+// has at most kTcpMachinesPerPeer such records. False when `source` is one more machine of an
+// address that has them all: its datagram is dropped.
+bool AddUdpPeer(const Conn& udp, const NetAddress& source, const ws::SockAddrIn& from) {
+  std::lock_guard<std::mutex> speak(gSpeakLock);
   LookupIterator iterator = 0;
   MemHandle data = 0;
-  if (LookupFindEntry(&iterator, source, kLookupKey, &data, nullptr) == kLookupOk) return;
-  if (NetAddrH(source) == 0) return;
+  if (LookupFindEntry(&iterator, source, kLookupKey, &data, nullptr) == kLookupOk) return true;
+  if (NetAddrH(source) == 0) return true;
+  {
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    u32 records = 0;
+    for (const auto& [id, other] : gRegistry) {
+      if (other->state == kTcpStateUdp && other->ownsSocket == false) {
+        std::lock_guard<std::mutex> fields(other->fieldLock);
+        records += other->peer.addr == from.addr ? 1 : 0;
+      }
+    }
+    if (records >= kTcpMachinesPerPeer) return false;
+  }
   auto conn = std::make_shared<TcpConnection>();
   conn->id = gNextConnId++;
   conn->ownsSocket = false;
@@ -653,6 +704,7 @@ void AddUdpPeer(const Conn& udp, const NetAddress& source, const ws::SockAddrIn&
   conn->peerSet = true;
   conn->announced = true;
   if (!AddEntry(conn, source, true)) NETDebugPrint("2 Free %d \n", 0);
+  return true;
 }
 
 // Hands one whole packet on: registers its peer, then flow control and the receive queues.
@@ -691,11 +743,16 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
     return;
   }
   if (hasSource && !NetAddrIsEveryMachine(source)) {
-    if (!udp && !conn->announced) {
-      Announce(conn, source);
-    } else if (udp) {
-      AddUdpPeer(conn, source, from);
+    const bool admitted = udp ? AddUdpPeer(conn, source, from)
+                              : conn->state != kTcpStateAccepted || MaySpeakFor(conn, source);
+    if (!admitted) {
+      if (gRefusedMachines++ % 100 == 0) {
+        NETDebugPrint("Tcpip : %08lx: one more machine from one peer address: dropped\n",
+                      static_cast<unsigned long>(NetAddrH(source)));
+      }
+      return;
     }
+    if (!udp && !conn->announced) Announce(conn, source);
   }
   conn->failures = 0;
   // A full queue: this thread stops reading until there is room, so the sender is slowed by its
@@ -807,34 +864,57 @@ bool KnownMachine(const NetAddress& address) {
   if (NETIsOwnAddress(address) != 0) return true;
   if (LobbyServerKnowsMachine(address) != 0 || GameServerHasPlayer(address) != 0) return true;
   if (TcpIsOutgoingPeer(address) != 0) return true;
+  // The other members of the room this machine is in connect to it too.
+  if (LobbyClientKnowsUser(address) != 0) return true;
   if (NETIsLoggedOn() != 0 && NetAddrSameMachine(*NETGetLobbyServerAddr(), address)) return true;
   return NETIsGameActive() != 0 && NetAddrSameMachine(*NETGetGameServerAddress(), address);
 }
 
 
-// Makes room in a full table: the oldest accepted connection whose peer is no machine this one
-// knows (one that has not even named itself, or a machine neither the lobby server nor the game
-// has taken in) is closed. False when every place is held by a known machine's.
+// Makes room in a full table. A connection named by a machine this one knows keeps its place,
+// but only the oldest kTcpKeptPerPeer of one peer address: the names are the peer's to make up,
+// the address is not. Of the rest (unnamed ones, strangers' and the known machines' beyond
+// that share), the peer address that holds the most connections gives up its oldest; so a flood
+// from one address, a member's own included, loses its own places and never a newcomer's from
+// elsewhere, nor the member's connections. False when every place is kept.
 bool EvictOldestStranger() {
-  std::vector<Conn> accepted;
+  struct Place {
+    Conn conn;
+    u32 peer = 0;
+    bool announced = false;
+    bool kept = false;
+  };
+  std::vector<Place> places;
   {
     std::lock_guard<std::mutex> guard(gRegistryLock);
     for (const auto& [id, conn] : gRegistry) {
-      if (conn->state == kTcpStateAccepted && !conn->stop) accepted.push_back(conn);
+      if (conn->state == kTcpStateAccepted && !conn->stop) places.push_back(Place{conn, 0, conn->announced.load(), false});
     }
   }
   // Oldest first; the layers above are asked outside the registry's lock (they take their own).
-  std::sort(accepted.begin(), accepted.end(), [](const Conn& a, const Conn& b) { return a->id < b->id; });
-  for (const Conn& conn : accepted) {
-    const NetAddress address = conn->Address();
-    if (conn->announced && KnownMachine(address)) continue;
-    NETDebugPrint("Tcpip : connection %u (%08lx, %s) closed for a new one\n", conn->id,
-                  static_cast<unsigned long>(NetAddrH(address)), conn->announced ? "named" : "unnamed");
-    ++gEvicted;
-    DropConn(conn);
-    return true;
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.conn->id < b.conn->id; });
+  std::unordered_map<u32, u32> held, kept;
+  for (Place& place : places) {
+    place.peer = place.conn->Peer().addr;
+    ++held[place.peer];
+    if (place.announced && kept[place.peer] < kTcpKeptPerPeer && KnownMachine(place.conn->Address())) {
+      place.kept = true;
+      ++kept[place.peer];
+    }
   }
-  return false;
+  const Place* chosen = nullptr;
+  for (const Place& place : places) {
+    if (place.kept) continue;
+    if (chosen == nullptr || held[place.peer] > held[chosen->peer]) chosen = &place;
+  }
+  if (chosen == nullptr) return false;
+  const NetAddress address = chosen->conn->Address();
+  NETDebugPrint("Tcpip : connection %u (%08lx, %s, %u from its address) closed for a new one\n", chosen->conn->id,
+                static_cast<unsigned long>(NetAddrH(address)), chosen->announced ? "named" : "unnamed",
+                held[chosen->peer]);
+  ++gEvicted;
+  DropConn(chosen->conn);
+  return true;
 }
 
 void AcceptThread(const Conn& listener) {
@@ -1400,6 +1480,7 @@ u32 TcpRunningThreads() {
 u32 TcpSilentClosed() { return gSilentClosed.load(); }
 u32 TcpShareRefusals() { return gMachineRefusals.load(); }
 u32 TcpEvicted() { return gEvicted.load(); }
+u32 TcpRefusedMachines() { return gRefusedMachines.load(); }
 
 u16 TcpIsOutgoingPeer(const NetAddress& address) {
   if (NetAddrIsEveryMachine(address)) return 0;
@@ -1424,5 +1505,6 @@ void TcpDriverReset() {
   gListenFailedPort = 0;
   gSilentClosed = 0;
   gEvicted = 0;
+  gRefusedMachines = 0;
   gMachineRefusals = 0;
 }

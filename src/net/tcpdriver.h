@@ -23,11 +23,19 @@
 //
 // An accepted connection that has completed no packet within kTcpSilentCloseMs of being made,
 // or that stops half-way through a packet for as long, is closed; when all kTcpMaxConnections
-// places are taken, a new connection takes the place of the oldest accepted one whose peer is
-// no machine this one knows: one that has not named itself by a whole packet, or a machine that
-// is neither a user of its lobby server (hailed lately, or a member of its lobby), a player of the
-// game it serves, nor the machine its own lobby, game or link is with. What a peer has sent never
-// keeps its place, since a stranger can send anything. A failed accept (a connection gone before
+// places are taken, a new connection takes the place of one whose peer is no machine this one
+// knows: one that has not named itself by a whole packet, or a machine that is neither a user of
+// its lobby server (hailed lately, or a member of its lobby), a member of the room this machine
+// is in, a player of the game it serves, nor the machine its own lobby, game or link is with.
+// The place is taken from the peer address that holds the most connections, its oldest such
+// connection: a flood from one address gives up its own places, never a newcomer's from another
+// address. A known machine's connection keeps its place, but one peer address keeps
+// at most kTcpKeptPerPeer so: the names a packet claims are the sender's to choose, the address
+// a connection comes from is not. For the same reason one peer address speaks for at most
+// kTcpMachinesPerPeer machines at once over its accepted connections (and as many over
+// datagrams): a packet from one more is dropped before anything reads it, so that a stranger
+// cannot take the lobby's name places, or be known, under names he makes up. What a peer has
+// sent never keeps its place, since a stranger can send anything. A failed accept (a connection gone before
 // it was taken, no descriptor free for a moment) is reported once (code 18) and the listener goes
 // on, so that a newcomer after a flood is still taken. A receive thread waits while the receive queue its packet
 // belongs to is full, so a peer that floods is slowed by its own connection; a peer that does
@@ -66,6 +74,10 @@ enum : u32 {
 };
 
 inline constexpr u32 kTcpMaxConnections = 32;
+// The machines one peer address may speak for at once (its live accepted connections' sources),
+// and the connections of one peer address that a full table keeps for the machines it knows.
+inline constexpr u32 kTcpMachinesPerPeer = 4;
+inline constexpr u32 kTcpKeptPerPeer = 8;
 inline constexpr u32 kTcpMaxDatagram = 8192;
 inline constexpr u32 kTcpConnectPeriodMs = 60000;
 inline constexpr u32 kTcpRetryMs = 1000;
@@ -133,5 +145,7 @@ u32 TcpRunningThreads();
 // and those closed to make room for a new one, since the driver started.
 u32 TcpSilentClosed();
 u32 TcpEvicted();
+// Packets dropped because their peer address already spoke for kTcpMachinesPerPeer other machines.
+u32 TcpRefusedMachines();
 // Packets refused because their destination machine already had its share of the send queue.
 u32 TcpShareRefusals();

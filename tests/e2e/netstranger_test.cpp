@@ -1,13 +1,17 @@
-// A stranger who holds 300 half-open connections to a host from one address while a member sits
-// in the host's room (tests/net/peers/stranger.py, written from the wire rules with the tests'
-// own codec): a third say nothing, a third send one byte of a length prefix, a third the first 7
-// bytes of a lobby hail. The host's table of connections is far smaller than 300, so it must
-// give places up; it gives up the stranger's, never the member's: the member's connections with
-// the host (counted by the tool from the system's table of connections) are as many during the
-// hold as before it, the member stays in the room and its line reaches the host and comes back
-// to it while the stranger holds on, and once the
-// stranger lets go a new peer hails, logs on, joins the room and says a line that both machines
-// of the room hear. Every step waits on the programs' and the tool's lines, not on the clock.
+// A stranger who holds 300 half-open connections to a host from the address of a member of the
+// host's room (tests/net/peers/stranger.py, written from the wire rules with the tests' own
+// codec): a third say nothing, a third send one byte of a length prefix, a third the first 7
+// bytes of a lobby hail; then 32 more that hail under 40 names the stranger makes up (a
+// packet's source is the sender's to write). The host's table of connections is far smaller
+// than 300, so it must give places up; it gives up the stranger's, never the member's, though both come from one
+// address: the member's connections with the host (counted by the tool from the system's table
+// of connections, the stranger's own left out) are as many during the hold as before it. A
+// newcomer from another address hails while the stranger opens his connections and again while
+// he holds them, and is answered each time; the member stays in the room and its line
+// reaches the host and comes back to it while the stranger holds on; and once the stranger lets
+// go a new peer hails, logs on, joins the room and says a line that both machines of the room
+// hear, so the host's lobby still answers a new connection at the end. Every step waits on the
+// programs' and the tool's lines, not on the clock.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +33,7 @@ constexpr unsigned kNewPeerH = 0x5EED0000;
 
 bool Has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
 
-TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundredHalfOpenConnections) {
+TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerAtItsAddressHoldsThreeHundredHalfOpenConnections) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   NetRun run;
   auto& h = run.AddProgram(1, "key h\nuntil loggedon 30000\nkey g\nuntil done 180000\nquit\n",
@@ -55,8 +59,8 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
   run.AddCue({false, 0, "NETLOG text Checker after stranger", 1, run.ProgramFile(1, "hostnewline")});
   run.AddCue({false, 1, "NETLOG text Checker after stranger", 1, run.ProgramFile(0, "done")});
   run.AddPeer("stranger.py", {"--host", h.address(), "--port", std::to_string(testsupport::LoopbackGamePort()),
-                              "--bind", testsupport::LoopbackAddress(3), "--peer-bind",
-                              testsupport::LoopbackAddress(4), "--count", "300", "--member", j.address(),
+                              "--bind", j.address(), "--peer-bind", testsupport::LoopbackAddress(4), "--during",
+                              "--count", "300", "--named", "32", "--names", "40", "--member", j.address(),
                               "--h", std::to_string(kNewPeerH),
                               "--wait", run.ProgramFile(1, "members"), "--release", run.ProgramFile(0, "chatted"),
                               "--lifetime", "200"});
@@ -68,6 +72,11 @@ TEST(NetStranger, TwoProgramsAMemberKeepsItsPlaceWhileAStrangerHoldsThreeHundred
   EXPECT_EQ(run.program(1).exitCode, 0) << jo;
   // Every one of the 300 reached the host (the listen queue takes them while the host makes room).
   EXPECT_TRUE(Has(tool, "held opened=300 refused=0")) << tool;
+  EXPECT_TRUE(Has(tool, "named opened=32 refused=0")) << tool;
+  // A newcomer from another address is answered while the stranger opens his connections and
+  // while he holds them.
+  EXPECT_TRUE(Has(tool, "midst hail ok")) << tool;
+  EXPECT_TRUE(Has(tool, "during hail ok")) << tool;
   EXPECT_TRUE(Has(tool, "\nreleased\n")) << tool;
   EXPECT_TRUE(Has(tool, "newpeer ok")) << tool;
   // None of the member's connections with the host was closed: as many during the hold as

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -800,6 +801,63 @@ TEST_F(TcpDriver, AFullTableGivesUpStrangersConnectionsAndNeverAUsersAMembersOrA
     EXPECT_EQ(closed(sockets[std::size(rows) + i]), oldest) << "newcomer " << i;
   }
   EXPECT_EQ(TcpEvicted(), std::size(rows));
+  for (int s : sockets) ::close(s);
+}
+
+// One peer address hails under 40 names it made up, over 32 connections (the whole table): a hail
+// on each, and a second one under another name on the first 8. A packet's source is the
+// sender's to write, the address it comes from is not, so the address speaks for at most
+// kTcpMachinesPerPeer machines: the hails under the other 36 names are dropped, they take no
+// name place of the lobby's, and the connections they came on stay unnamed strangers. A
+// newcomer from another address then takes one of those places, and its own hail is answered
+// (145) and given a name.
+TEST_F(TcpDriver, OneAddressHailingUnderFortyMadeUpNamesHoldsNeitherTheTableNorTheNamePlaces) {
+  WriteSettings(true);
+  OpenDirectLink();
+  ASSERT_EQ(NETOpenRole(NETGetLinkRecord(0), kRoleLobbyServer), 0);  // its thread answers
+  const auto nameHex = [](const char* text) {
+    std::string hex;
+    char byte[3];
+    for (size_t i = 0; i < 32; ++i) {
+      std::snprintf(byte, sizeof byte, "%02x", i < std::strlen(text) ? static_cast<unsigned char>(text[i]) : 0);
+      hex += byte;
+    }
+    return hex;
+  };
+  const auto hail = [](u32 h) {
+    testlink::Bytes name(32, 0);
+    std::memcpy(name.data(), "Made up", 7);
+    return testlink::Encode({{1, {195}}, {134, testlink::Addr(NetAddress{})}, {135, testlink::Addr(NetAddrMake(0, h, 0, 0))},
+                             {136, {6}}, {205, name}, {4, {0x01, 0x02}}});  // 513, little-endian
+  };
+  const u32 names = LobbyNameCount();
+  std::vector<int> sockets;
+  for (u32 i = 0; i < kTcpMaxConnections; ++i) {
+    const int s = RawConnect(3, port_);
+    ASSERT_GE(s, 0) << i;
+    testlink::Bytes bytes = hail(0x5A000000 + i);
+    if (i < 8) {
+      const testlink::Bytes second = hail(0x5A000000 + kTcpMaxConnections + i);
+      bytes.insert(bytes.end(), second.begin(), second.end());
+    }
+    ASSERT_EQ(::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    sockets.push_back(s);
+  }
+  ASSERT_TRUE(Until([&] { return TcpRefusedMachines() >= 40 - kTcpMachinesPerPeer; })) << TcpRefusedMachines();
+  EXPECT_EQ(TcpRefusedMachines(), 40 - kTcpMachinesPerPeer);
+  ASSERT_TRUE(Until([&] { return LobbyNameCount() == names + kTcpMachinesPerPeer; })) << LobbyNameCount();
+  EXPECT_EQ(TcpConnectionCount(), kTcpMaxConnections);
+  // The newcomer, from address 2.
+  const NetAddress newcomer = NetAddrMake(0, kPeerH, 0, 0);
+  StartPeer("connect " + LoopbackAddress(1) + " " + std::to_string(port_) + "\n" +
+            PeerSends("tcp", 195, "0,0,0,0", 6, "205=hex:" + nameHex("Newcomer") + " 4=u16:513") + "\n");
+  ASSERT_TRUE(PeerSaw("cmd=145")) << peer_->Output();
+  char name[32];
+  ASSERT_TRUE(Until([&] { return LobbyNameOf(newcomer, name); }));
+  EXPECT_STREQ(name, "Newcomer");
+  EXPECT_EQ(LobbyNameCount(), names + kTcpMachinesPerPeer + 1);
+  EXPECT_GE(TcpEvicted(), 1u);
+  EXPECT_LE(TcpConnectionCount(), kTcpMaxConnections);
   for (int s : sockets) ::close(s);
 }
 
