@@ -361,6 +361,25 @@ TEST_F(LobbyClient, RemovalsPostByTheirKindAndAKindTwoPostsNothing) {
   EXPECT_EQ(Codes().size(), 3u);
 }
 
+// The members of the room this machine is in are known to it (its link keeps their connections
+// to it when its table is full): a user its lobby server creates there, by machine whatever kind
+// of address names it, until the server removes it; nobody before the logon.
+TEST_F(LobbyClient, TheRoomsMembersAreKnownUntilTheirServerRemovesThem) {
+  const NetAddress member = NetAddrMake(0, 0x77, 3, 0), machine = NetAddrMake(0, 0x77, 0, 0);
+  EXPECT_EQ(LobbyClientKnowsUser(machine), 0);
+  LogonReply(65535, 65535, 65535);
+  Dispatch();
+  EXPECT_EQ(LobbyClientKnowsUser(machine), 0);
+  FromPeer(kLobbyCreated, {{132, {1}}, {151, {155}}, {138, testlink::Addr(member)}, {155, Name("Alex")}, {4, U16(513)}});
+  EXPECT_EQ(Dispatch(), 0);
+  EXPECT_EQ(LobbyClientKnowsUser(machine), 1);
+  EXPECT_EQ(LobbyClientKnowsUser(member), 1);
+  EXPECT_EQ(LobbyClientKnowsUser(NetAddrMake(0, 0x78, 0, 0)), 0);
+  FromPeer(kLobbyRemoved, {{138, testlink::Addr(member)}});
+  EXPECT_EQ(Dispatch(), 0);
+  EXPECT_EQ(LobbyClientKnowsUser(machine), 0);
+}
+
 // The games count follows the games heard of by address, not the messages (the lobby screen's
 // "no games" notice reads it). A joiner back in the automatic lobby after a game logs on there
 // (no count given: none), hears the old game withdrawn (a record it never heard of since the
