@@ -157,6 +157,18 @@ bool InsideSharedScreen(WindowID wid) {
   return false;
 }
 
+// The in-game menu opens on this machine alone, and its rows act here alone (the network is held
+// while it stands at the turn owner; a watcher's never forwards): no honest sender forwards a
+// message to it or to anything inside it, though it stands on the shared play screen.
+bool InsideOwnMenu(WindowID wid) {
+  WinHandle h = WinGetWinHandleFromWindowID(wid);
+  for (int guard = 0; guard < 64 && h != 0 && h != kWinRootHandle; ++guard) {
+    if (WinGetWindowIDFromWinHandle(h) == kPsMenu) return true;
+    h = WinGetParent(h);
+  }
+  return false;
+}
+
 void Execute(const NetWinMsg& m, i16* answer) {
   GclPushWinMsg(0, NETIsReplaying());
   NETSetReplaying(1);
@@ -282,17 +294,20 @@ WindowID LocalWid(const NetWinMsg& m) { return m.wid >= kNetworkIdBase ? NETUnma
 bool RefusedOnArrival(const NetWinMsg& m) {
   if (!SharedMessage(m.msg)) return true;
   if (m.wid == 0) return true;
+  // A unique id (a slider's thumb and arrows, a list's rows) is this machine's own: a sender
+  // forwards such a window only under the network id both machines gave it.
+  if (m.wid >= kWinFirstSharedId && m.wid < kNetworkIdBase) return true;
   const WindowID wid = LocalWid(m);
   return StaticallyLocal(wid != 0 ? wid : m.wid, m.msg, m.wParam);
 }
 
 // Runs the message when its window exists (1), or tells that it must wait for it (0). A message
 // whose window has come but that may not run in it (one outside the shared screens, the chat
-// panel's) is dropped: it counts as run, so that nothing waits behind it.
+// panel's, the in-game menu's) is dropped: it counts as run, so that nothing waits behind it.
 bool RunIfReady(const NetWinMsg& m) {
   const WindowID wid = LocalWid(m);
   if (wid == 0 || WinWindowIDExists(wid) == 0) return false;
-  if (!InsideSharedScreen(wid) || InsideChat(wid)) {
+  if (!InsideSharedScreen(wid) || InsideChat(wid) || InsideOwnMenu(wid)) {
     NETDebugPrint("Gameclt : GclApplyWinMsg : refused message %u to %u\n", m.msg, wid);
     return true;
   }

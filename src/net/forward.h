@@ -14,8 +14,11 @@
 // (pointer, buttons, the commands such an action sends on, the in-game menu's actions) on a window
 // of the screens every machine of a network game shows together; commands are a closed list (the
 // labelled controls' boxes, the sliders' steps and pages, a group's or a list's choice), so that a
-// peer can never make a window broadcast a message of its choice to its children. Anything else a
-// peer sends is refused and traced.
+// peer can never make a window broadcast a message of its choice to its children. Windows no
+// honest sender forwards are refused too: the in-game menu and its rows (each machine's own,
+// though the menu stands on the shared play screen) and a bare unique id (a slider's thumb or
+// arrow, a list's row: this machine's own numbering; a shared one travels as its network id).
+// Anything else a peer sends is refused and traced.
 // Main thread only.
 #pragma once
 

@@ -16,19 +16,30 @@
 #include "net/netreset.h"
 #include "net/nettrace.h"
 #include "net/router.h"
+#include "net/tcpdriver.h"
 #include "net/zamp.h"
 #include "platform/system.h"
 
 namespace {
 
+// A member machine, and the link its packets come over: this machine's own through the
+// in-process link; another's from the peer its own connection with this machine has (known when
+// it joins, else taken from its first packet here). A packet that claims a member's source but
+// comes from elsewhere is a stranger's.
 struct Peer {
   NetAddress address;
   std::atomic<u16> reached{0};
+  u8 linkKind = kArrivalUnknown;
+  u32 linkPeer = 0;
 };
 
 struct NetGameServerState {
   u16 counter = 0;
   std::vector<std::unique_ptr<Peer>> peers;
+  // The machine that controls the screens: the game server's own from the start, then the one
+  // each release names (all zero: nobody).
+  NetAddress controller{};
+  u32 refused = 0;
 };
 NetGameServerState gNetGameServer;
 
@@ -38,8 +49,7 @@ MemHandle& Root() { return *MemberTreeRoot(kTreeGame); }
 void ResetNetGameServer() {
   if (Root() != 0 && MemIsInitialised()) FreeMemberTree(&Root());
   Root() = 0;
-  gNetGameServer.counter = 0;
-  gNetGameServer.peers.clear();
+  gNetGameServer = NetGameServerState{};
 }
 
 // One packet being handled: the parse and the two addresses every request carries.
@@ -97,6 +107,7 @@ void ReleaseWhenAllMarked(const Request& r, std::array<u8, kSemaphoreElementSize
   NetAddress next{};
   if (ReleaseAddress(ZampGetU32(element.data()), &next, what)) {
     std::memcpy(element.data() + 4, next.data(), 10);
+    gNetGameServer.controller = next;
   }
   LobbyTreeClearMarks(Root(), &r.game);
   SendToMembers(Root(), 1, &r.game, nullptr, kGameSemaphore, ZAMP_ID_SEMAPHORE, kClassGameClient,
@@ -157,8 +168,76 @@ void Broken(const Request& r) {
                 subject.data(), 10);
 }
 
+void Refuse(u8 command, const NetAddress& from, const char* why) {
+  ++gNetGameServer.refused;
+  NETDebugPrint("Gamesvr : refused command %d from %08lx: %s\n", command, static_cast<unsigned long>(NetAddrH(from)),
+                why);
+}
+
+// What moves the play on every machine (a window message, a shot) comes only from the machine
+// that controls the screens or from the one whose turn it is.
+bool MayPlay(const Request& r) {
+  if (NetAddrSameMachine(r.from, gNetGameServer.controller) ||
+      NetAddrSameMachine(r.from, NETGetCurrentPlayerAddress())) {
+    return true;
+  }
+  Refuse(r.command, r.from, "neither the turn nor the screens are its");
+  return false;
+}
+
+Peer* FindPeer(const NetAddress& machine) {
+  for (auto& peer : gNetGameServer.peers) {
+    if (NetAddrSameMachine(peer->address, machine)) return peer.get();
+  }
+  return nullptr;
+}
+
+// The gate of the game server's packets, before flow control: a member's, over that member's
+// own link. Anything else is a stranger's (a machine in no game, or one that claims a member's
+// source over a connection of its own), refused and traced.
+bool AdmitFromMember(const u8* bytes, u32 length, const NetArrival& arrival) {
+  os::MutexLock hold(MemberTreeLock());
+  ZampParsedPacket* parsed = nullptr;
+  if (ParsePacket(&parsed, bytes, length) != kZampOk) {
+    FreeParsedPacket(&parsed);
+    return true;  // the dispatcher traces it and takes nothing from it
+  }
+  NetAddress from{};
+  u8 command = 0;
+  const bool hasFrom = ZampGetExact(parsed, ZAMP_ID_SOURCE, from.data(), 10);
+  ZampGetExact(parsed, ZAMP_G_ID_COMMAND, &command, 1);
+  FreeParsedPacket(&parsed);
+  if (Root() == 0) return false;
+  const NetAddress game = MemberAddress(Root());
+  Peer* peer = hasFrom ? FindPeer(from) : nullptr;
+  if (peer == nullptr || LobbyTreeFindChild(Root(), &game, &from) == 0) {
+    Refuse(command, from, "no member of this game");
+    return false;
+  }
+  if (arrival.kind == kArrivalUnknown && peer->linkKind != kArrivalHere) return true;  // a link that does not tell
+  if (peer->linkKind == kArrivalHere || arrival.kind == kArrivalHere) {
+    if (peer->linkKind == arrival.kind) return true;
+    Refuse(command, from, arrival.kind == kArrivalHere ? "another machine's member sent from here" : "this machine's member from outside");
+    return false;
+  }
+  if (peer->linkKind == kArrivalUnknown) {
+    peer->linkKind = arrival.kind;
+    peer->linkPeer = arrival.peer;
+    NETDebugPrint("Gamesvr : member %08lx speaks from %08lx\n", static_cast<unsigned long>(NetAddrH(from)),
+                  static_cast<unsigned long>(arrival.peer));
+    return true;
+  }
+  if (arrival.peer == peer->linkPeer) return true;
+  NETDebugPrint("Gamesvr : %08lx came from %08lx over connection %u, its member's link is %08lx\n",
+                static_cast<unsigned long>(NetAddrH(from)), static_cast<unsigned long>(arrival.peer),
+                arrival.connection, static_cast<unsigned long>(peer->linkPeer));
+  Refuse(command, from, "not over its member's own link");
+  return false;
+}
+
 void Dispatch(Request& r) {
   r.hasFrom = ZampGetExact(r.parsed, ZAMP_ID_SOURCE, r.from.data(), 10);
+  if ((r.command == kGameWinMsg || r.command == kGameShot) && !MayPlay(r)) return;
   switch (r.command) {
     case kGameKeepAlive:
       ServerKeepAliveReply(r.parsed);
@@ -263,10 +342,12 @@ void Dispatch(Request& r) {
 }  // namespace
 
 ErrorCode GameServerInit() {
+  NETSetReceiveGate(kClassGameServer, &AdmitFromMember);
   os::MutexLock hold(MemberTreeLock());
   if (Root() != 0) FreeMemberTree(&Root());
-  gNetGameServer.counter = 0;
-  gNetGameServer.peers.clear();
+  gNetGameServer = NetGameServerState{};
+  // The game starts on the screens of the game server's machine.
+  NETGetOwnAddress(&gNetGameServer.controller);
   return NscAddLocalServer(&Root(), 2);
 }
 
@@ -287,6 +368,11 @@ u16 GameServerAddMember(const NetAddress& machine) {
   if (result == kNetOk) {
     auto peer = std::make_unique<Peer>();
     peer->address = member;
+    if (NETIsOwnAddress(machine) != 0) {
+      peer->linkKind = kArrivalHere;
+    } else if (TcpMachinePeer(machine, &peer->linkPeer)) {
+      peer->linkKind = kArrivalConnection;
+    }
     gNetGameServer.peers.push_back(std::move(peer));
   }
   return result;
@@ -308,6 +394,11 @@ u16 GameServerHasPlayer(const NetAddress& machine) {
 }
 
 u16 GameServerRecordCounter() { return gNetGameServer.counter; }
+
+u32 GameServerRefusedCount() {
+  os::MutexLock hold(MemberTreeLock());
+  return gNetGameServer.refused;
+}
 
 u16 GameServer() {
   os::MutexLock hold(MemberTreeLock());

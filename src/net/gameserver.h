@@ -11,6 +11,14 @@
 // connections, and ends with the game. Relays go out with route class 1 and ask for an
 // acknowledgement, except the shot pieces, shuffles, syncs and clock replies.
 //
+// It takes a packet only from a member of its game over that member's own link (this machine's
+// own member through the in-process link; another member from the peer of the connection its
+// machine made, as the link driver tells it), since anybody on the network can open a connection
+// and claim any source: a stranger's packet is refused before flow control sees it. Window
+// messages and shots come only from the machine that controls the screens (the one the last
+// release named) or the one whose turn it is, and a resignation is always the sender's own.
+// What is refused is traced and counted; the game goes on.
+//
 // GameServer runs on the server thread under "TreeLock"; it never closes its own role or frees
 // its tree: the end of the game hands that to the main thread (net/netcore.h).
 #pragma once
@@ -68,3 +76,6 @@ u16 GameServerPeerReached(const NetAddress& machine);
 u16 GameServerHasPlayer(const NetAddress& machine);
 // The slot the next player record gets.
 u16 GameServerRecordCounter();
+// Packets refused since the game began: a stranger's (no member, or a member's source over
+// another link than that member's own) and a member's that was not its to send.
+u32 GameServerRefusedCount();

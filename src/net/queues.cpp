@@ -38,6 +38,9 @@ os::Mutex* QueueLock() {
   return lock;
 }
 
+// Where the packet each thread last took came from: the router reads it right after the take.
+thread_local NetArrival gTakenArrival;
+
 struct HeldQueue : os::MutexLock {
   HeldQueue() : MutexLock(QueueLock()) {}
 };
@@ -141,7 +144,7 @@ u16 INTERNALSend(LinkRecord* /*link*/, MemHandle packet, u32 length) {
     MemFreeMemory(&copy);
     return kNetOk;
   }
-  return AddToQueue(copy, length);
+  return AddToQueue(copy, length, NetArrival{kArrivalHere, 0, 0});
 }
 
 u16 INTERNALReceive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* length) {
@@ -196,21 +199,21 @@ u16 QueueCopyForSending(PacketQueue* queue, os::Mutex* lock, os::Event* wake, Me
   return kNetOk;
 }
 
-bool PassReceivedPacket(const u8* bytes, u32 length) {
+bool PassReceivedPacket(const u8* bytes, u32 length, const NetArrival& arrival) {
   MemHandle block = 0;
   u8* copy = nullptr;
   if (MemAllocateMemory(length, &block, &copy, kPacketCopyId, 0) != 0) return false;
   std::memcpy(copy, bytes, length);
   if (NETReceive(block, length) == 0) {
-    AddToQueue(block, length);
+    AddToQueue(block, length, arrival);
   } else {
     MemFreeMemory(&block);
   }
   return true;
 }
 
-void AppendQueueNode(PacketQueue* queue, MemHandle packet, u32 length) {
-  queue->nodes.push_back({packet, length});
+void AppendQueueNode(PacketQueue* queue, MemHandle packet, u32 length, const NetArrival& arrival) {
+  queue->nodes.push_back({packet, length, arrival});
 }
 
 u16 PopQueueNode(PacketQueue* queue, MemHandle* packet, u32* length) {
@@ -275,7 +278,7 @@ u16 UnInitQueue(u16 role) {
   return 0;
 }
 
-u16 AddToQueue(MemHandle packet, u32 length) {
+u16 AddToQueue(MemHandle packet, u32 length, const NetArrival& arrival) {
   u8 routeClass = 0;
   // The packet is read before the lock: parsing needs no shared state.
   if (!ReadRouteClass(packet, length, &routeClass)) {
@@ -307,7 +310,7 @@ u16 AddToQueue(MemHandle packet, u32 length) {
       MemFreeMemory(&packet);
       return 1;
     }
-    AppendQueueNode(&queue.packets, packet, length);
+    AppendQueueNode(&queue.packets, packet, length, arrival);
     signalServer = index == kGameServerQueue || index == kLobbyServerQueue;
   }
   if (signalServer) {
@@ -327,8 +330,14 @@ u16 GetFromQueue(u8 routeClass, MemHandle* packet, u32* length, u32 /*unused*/) 
   }
   HeldQueue held;
   const int index = QueueOfClass(routeClass);
-  return PopQueueNode(&gQueues[index].packets, packet, length) == 0 ? 0 : 12;
+  PacketQueue& queue = gQueues[index].packets;
+  if (queue.nodes.empty()) return 12;
+  gTakenArrival = queue.nodes.front().arrival;
+  PopQueueNode(&queue, packet, length);
+  return 0;
 }
+
+NetArrival QueueTakenArrival() { return gTakenArrival; }
 
 u32 QueueCount(u8 routeClass) {
   const int index = QueueOfClass(routeClass);
@@ -367,6 +376,7 @@ i32 INTERNALSetup(LinkRecord* records, u32 room) {
 
 void QueuesReset() {
   HeldQueue held;
+  gTakenArrival = {};
   for (ReceiveQueue& q : gQueues) {
     ClearQueueNodes(&q.packets);
     q.enabled = false;

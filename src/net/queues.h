@@ -35,10 +35,11 @@ struct PacketQueue {
   struct Node {
     MemHandle packet;
     u32 length;
+    NetArrival arrival;
   };
   std::deque<Node> nodes;
 };
-void AppendQueueNode(PacketQueue* queue, MemHandle packet, u32 length);
+void AppendQueueNode(PacketQueue* queue, MemHandle packet, u32 length, const NetArrival& arrival = {});
 // 0 with the first packet, 1 when empty.
 u16 PopQueueNode(PacketQueue* queue, MemHandle* packet, u32* length);
 u32 CountQueueNodes(const PacketQueue& queue);
@@ -51,18 +52,21 @@ void ClearQueueNodes(PacketQueue* queue);
 // of that length or no copy could be made.
 u16 QueueCopyForSending(PacketQueue* queue, os::Mutex* lock, os::Event* wake, MemHandle packet, u32 length);
 // A receive thread: a copy of a packet taken from the link goes through flow control's
-// link-side check to the receive queues. False when no memory was left for the copy.
-bool PassReceivedPacket(const u8* bytes, u32 length);
+// link-side check to the receive queues, with where it came from. False when no memory was left
+// for the copy.
+bool PassReceivedPacket(const u8* bytes, u32 length, const NetArrival& arrival = {});
 
 // Enables the queues a role reads: 0, or 1 for a role above 3.
 u16 InitQueue(u16 role);
 // Disables the queue of the role: 0 done, 1 when no role was initialised.
 u16 UnInitQueue(u16 role);
 // Always takes the packet: 0 queued (or silently dropped for a closed lobby-server queue),
-// 1 dropped.
-u16 AddToQueue(MemHandle packet, u32 length);
+// 1 dropped. The packet keeps where it came from until it is taken out.
+u16 AddToQueue(MemHandle packet, u32 length, const NetArrival& arrival = {});
 // 0 with the first packet of the class's queue, 12 when it is empty, 1 for a class without one.
 u16 GetFromQueue(u8 routeClass, MemHandle* packet, u32* length, u32 unused);
+// Where the packet this thread last took with GetFromQueue came from (unknown before any).
+NetArrival QueueTakenArrival();
 // Packets waiting in the queue of a route class (0 for a class without one).
 u32 QueueCount(u8 routeClass);
 // False while the queue of a route class is full (a class without one always has room): a

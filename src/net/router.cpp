@@ -38,6 +38,8 @@ NetAddress gOwnAddress{};
 bool gOwnAddressMade = false;
 
 std::array<std::atomic<u16>, 4> gRoleRunning{};
+// The route classes' gates (NETSetReceiveGate), under "SRLock".
+std::array<NetReceiveGate, 256> gGates{};
 
 // "SRLock" is made at the first use and kept for the process's life: the server thread and the
 // drivers' threads may route at any moment, so the router never runs without it.
@@ -323,11 +325,17 @@ u16 NETRouteSend(MemHandle* packet, u32 length) {
   return result;
 }
 
+void NETSetReceiveGate(u8 routeClass, NetReceiveGate gate) {
+  HeldSR held;
+  gGates[routeClass] = gate;
+}
+
 u16 NETRouteReceive(u8 routeClass, MemHandle* packet, u32* length) {
   HeldSR held;
   *packet = 0;
   *length = 0;
   if (ReleaseOOSPacket(routeClass, packet, length) == 0) return kNetOk;
+  const NetReceiveGate gate = gGates[routeClass];
   for (u32 i = 0; i < gLinkCount; ++i) {
     LinkRecord& link = gLinks[i];
     if (!link.enabled || link.receive == nullptr) continue;
@@ -337,6 +345,13 @@ u16 NETRouteReceive(u8 routeClass, MemHandle* packet, u32* length) {
       MemHandle got = 0;
       u32 gotLength = 0;
       if (link.receive(&link, routeClass, &got, &gotLength) != 0) break;
+      if (gate != nullptr) {
+        u8* bytes = nullptr;
+        if (MemGetPointerFromID(got, &bytes) != 0 || !gate(bytes, gotLength, QueueTakenArrival())) {
+          MemFreeMemory(&got);
+          continue;
+        }
+      }
       if (NETReceiveInOrder(got, gotLength) == 0) {
         *packet = got;
         *length = gotLength;
@@ -350,6 +365,7 @@ u16 NETRouteReceive(u8 routeClass, MemHandle* packet, u32* length) {
 
 void RouterReset() {
   HeldSR held;
+  gGates = {};
   gLinks = {};
   gLinkCount = 0;
   gStarted = 0;

@@ -130,6 +130,25 @@ u16 NETCloseRole(u16 role);
 u16 NETIsRoleRunning(u16 role);
 
 // ---- routing -----------------------------------------------------------------------------------
+// Where a received packet came from, as its link tells it: the one thing about a packet that its
+// sender cannot write into it (a peer can claim any source address).
+enum : u8 {
+  kArrivalUnknown = 0,     // a link that does not tell
+  kArrivalHere = 1,        // this machine's own, through the in-process link
+  kArrivalConnection = 2,  // a TCP connection
+  kArrivalDatagram = 3,    // a UDP datagram
+};
+struct NetArrival {
+  u8 kind = kArrivalUnknown;
+  u32 peer = 0;        // the peer's IPv4 address (host order) for a connection or a datagram
+  u32 connection = 0;  // the driver's number of the connection (0 for a datagram)
+};
+// A route class's gate: every packet of the class the router takes from a link passes it before
+// flow control sees it, so that a packet refused there can neither stand in a sender's sequence
+// nor be held for it. False drops the packet. Called on the receiving thread, inside "SRLock".
+using NetReceiveGate = bool (*)(const u8* bytes, u32 length, const NetArrival& arrival);
+// One gate a class (null: none).
+void NETSetReceiveGate(u8 routeClass, NetReceiveGate gate);
 // Sends the finished packet in *packet (a managed block, freed here in every case; *packet
 // becomes 0): 0 sent, 1 not sent.
 u16 NETRouteSend(MemHandle* packet, u32 length);

@@ -761,8 +761,10 @@ void Deliver(const Conn& conn, const u8* bytes, u32 length, const ws::SockAddrIn
   for (u32 waited = 0; !QueueHasRoom(routeClass) && waited < kTcpRoomWaitMs && Running(conn); waited += kRoomStepMs) {
     os::Sleep(kRoomStepMs);
   }
-  // Out of blocks: this packet is lost, the connection goes on.
-  if (!PassReceivedPacket(bytes, length)) NETDebugPrint("ReadThread : memory allocation failure!\n");
+  // Out of blocks: this packet is lost, the connection goes on. The layers above hear which
+  // peer it came over, whatever source it claims.
+  const NetArrival arrival{udp ? kArrivalDatagram : kArrivalConnection, ws::NetToHost32(from.addr), udp ? 0 : conn->id};
+  if (!PassReceivedPacket(bytes, length, arrival)) NETDebugPrint("ReadThread : memory allocation failure!\n");
 }
 
 // A TCP connection other than `except` still joins this machine to the machine of `address`.
@@ -1381,6 +1383,21 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet) {
   conn->instance = kTcpLobbyInstance;
   conn->state = kTcpStateKnown;
   return StartDriverThread(&ValidateAddressThread, conn) ? kNetOk : kNetFailed;
+}
+
+bool TcpMachinePeer(const NetAddress& address, u32* peer) {
+  if (NetAddrIsEveryMachine(address)) return false;
+  std::lock_guard<std::mutex> guard(gRegistryLock);
+  u32 oldest = 0;
+  for (const auto& [id, conn] : gRegistry) {
+    const u32 state = conn->state.load();
+    if (state != kTcpStateOutgoing && state != kTcpStateAccepted) continue;
+    if (!conn->announced || conn->socket.load() == ws::INVALID_SOCKET) continue;
+    if (!NetAddrSameMachine(conn->Address(), address) || (oldest != 0 && conn->id > oldest)) continue;
+    oldest = conn->id;
+    *peer = ws::NetToHost32(conn->Peer().addr);
+  }
+  return oldest != 0;
 }
 
 NetAddress TcpLastPeerAddress() {

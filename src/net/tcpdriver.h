@@ -114,6 +114,10 @@ u16 AddTcpipEntry(const ZampParsedPacket* packet);
 // address (7) and ephemeral listener port (8), when the peer cannot reach it yet and the local
 // address is known. 0 when the elements were added, 1 otherwise.
 u16 TcpAddOwnAddress(const NetAddress& address, u8** packet, u32* length);
+// The IPv4 address (host order) of the peer of the oldest live TCP connection named by that
+// machine: where the machine's own packets arrive from (the packets' own NetArrival). False
+// when no connection is named by it.
+bool TcpMachinePeer(const NetAddress& address, u32* peer);
 // The machine whose first packet last named a connection (empty before any).
 NetAddress TcpLastPeerAddress();
 // 1 when that machine is the one at the other end of this machine's own outgoing connection (the

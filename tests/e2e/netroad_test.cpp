@@ -40,6 +40,7 @@
 namespace {
 
 using netpair::Lines;
+using netpair::OwnTurns;
 using netpair::PrepareHostAndJoiner;
 using netpair::SetGlobal;
 using netpair::WithoutOffer;
@@ -130,22 +131,6 @@ ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress, bool hostFirst 
     AddMeetingCuesAgain(run, m);
   }
   return t;
-}
-
-// A machine's own turns on hole 1, each a planned shot and its after-shot panel's OK (272,332),
-// as many as the hole takes: its nth turn is cued by the nth "here" address it prints, its
-// result by the first result after it. Once the card of the hole shows, the turns not taken
-// pass at once (their cues are made by the card, and a verb is refused once the hole is over).
-std::string OwnTurns(NetRun& run, size_t machine, size_t most) {
-  std::string script;
-  for (size_t n = 1; n <= most; ++n) {
-    const std::string turn = "turn" + std::to_string(n), result = "result" + std::to_string(n);
-    run.AddCue({false, machine, "play: turn here hole 1 ", n, run.ProgramFile(machine, turn)});
-    run.AddCueAfter("play: turn here hole 1 ", {false, machine, "play: result ", 1, run.ProgramFile(machine, result)}, n);
-    for (const std::string& file : {turn, result}) run.AddCue({false, machine, "play: card hole 1", 1, run.ProgramFile(machine, file)});
-    script += "until " + turn + " 180000\nplan\nuntil " + result + " 120000\nsettle 3000\nclick 272 332\n";
-  }
-  return script;
 }
 
 void PlayHoleOneAndGoOnToTheNextTee() {

@@ -549,6 +549,60 @@ TEST_F(Forward, ThePartnersAllowedCommandsActHere) {
   }
 }
 
+// Windows no honest sender forwards, though they stand on the shared play screen: this machine's
+// in-game menu (239) with its rows (238 system options, 241 quit, 346 drop, 347 play again, 348
+// chat), open here while the partner plays on (the turn owner's menu holds the network; a
+// watcher's forwards nothing), and a window under a bare unique id (32768 and above: a slider's
+// thumb, whose press confines the pointer to the slider's track), which a sender forwards only
+// under the network id both machines gave it (49152 and above). A partner's click or press on
+// any of them runs nowhere, leaves nothing waiting, quits nothing and is traced; the screen and
+// the menu stay as they were.
+TEST_F(Forward, APartnersClickOnThisMachinesMenuOrOnAThumbIsRefused) {
+  Create(kPsScreen, kWinRootHandle, 0, 0, 640, 480, 8);
+  const WinHandle menu = Create(kPsMenu, WinGetWinHandleFromWindowID(kPsScreen), 0, 0, 640, 480, 8);
+  const WinHandle strip = Create(WinGetUniqueWindowID(), menu, 14, 420, 120, 25, 8);
+  constexpr WindowID kRows[] = {238, 241, 346, 347, 348};
+  for (WindowID row : kRows) Create(row, strip);
+  const WindowID thumb = WinGetUniqueWindowID();
+  Create(thumb, WinGetWinHandleFromWindowID(kPsScreen));
+  ASSERT_GE(thumb, kWinFirstSharedId);
+  ASSERT_LT(thumb, kNetworkIdBase);
+  NETSetHost(peer_);  // the partner plays; this machine's player watches with his menu open
+  Forwarded();        // what building the windows here sent while this machine owned the turn
+  const std::filesystem::path trace = std::filesystem::temp_directory_path() / "forward_menu_trace.txt";
+  std::filesystem::remove(trace);
+  setenv("TEEMARK_NET_TRACE", trace.c_str(), 1);
+  struct Case {
+    WindowID wid;
+    WindowMessage msg;
+  };
+  std::vector<Case> cases;
+  for (WindowID row : kRows) {
+    for (WindowMessage msg : {kWmLeftDown, kWmLeftUp}) cases.push_back({row, msg});
+  }
+  for (WindowMessage msg : {kWmPointerEnter, kWmLeftDown, kWmLeftHeld, kWmLeftUp}) cases.push_back({thumb, msg});
+  cases.push_back({kPsMenu, kWmLeftUp});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.wid << " " << c.msg);
+    wintest::g_received.clear();
+    Relay(kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, WinMsg(c.wid, c.msg)}});
+    for (int i = 0; i < 50 && GameClient() != kNetIdle; ++i) {
+    }
+    EXPECT_TRUE(wintest::g_received.empty()) << WinGetWindowIDFromWinHandle(wintest::g_received[0].hwnd);
+    EXPECT_EQ(GclWaitingWinMsgCount(), 0u);
+    EXPECT_EQ(WinWindowIDExists(c.wid), 1);
+  }
+  unsetenv("TEEMARK_NET_TRACE");
+  EXPECT_EQ(WinGetQuitFlag(), 0);
+  EXPECT_TRUE(Forwarded().empty());
+  std::ifstream in(trace);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The quit row's click and the thumb's press, each traced as refused.
+  EXPECT_NE(text.find("refused message 52 to 241"), std::string::npos) << text;
+  EXPECT_NE(text.find("refused message 44 (0) to " + std::to_string(thumb)), std::string::npos) << text;
+  std::filesystem::remove(trace);
+}
+
 TEST_F(Forward, NothingIsForwardedWhileTheTurnIsElsewhere) {
   NETSetHost(peer_);
   wintest::g_received.clear();

@@ -102,6 +102,7 @@ TEST_F(GameServerTest, RecordsFromThreeSendersGetSlotsInArrivalOrder) {
 
 TEST_F(GameServerTest, WindowMessagesAndShotsGoToTheOthersOnly) {
   HostGame({peer_, third_});
+  NETNoteCurrentPlayer(peer_);  // the peer's turn: its screens and its shot
   Request(peer_, kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, Bytes(10, 1)}});
   Request(peer_, kGameShot, {{ZAMP_ID_SHOT, Bytes(140, 2)}});
   Request(peer_, kGameResign);
@@ -234,6 +235,106 @@ TEST_F(GameServerTest, ABrokenMemberIsRemovedBeforeTheOthersAreTold) {
   GameServer();
   EXPECT_EQ(Outside().size(), 1u);
   EXPECT_EQ(OwnClient().size(), 1u);
+}
+
+// Anybody on the network can open a connection to the host and claim any source. The game server
+// takes a command only from a member of its game over that member's own link: the peer's first
+// packet comes from 127.0.0.2 over its connection, and from then on a packet under the peer's
+// source from 127.0.0.3 (a third machine in no game) is a stranger's, as is one under a made-up
+// source from anywhere. Each game command either way is refused: nothing is relayed to anybody,
+// the game is not closed, the peer stays a member and its semaphore still counts; every refusal is
+// counted. Expected from the rule alone: a refused packet has no effect at all.
+TEST_F(GameServerTest, AStrangersCommandsUnderAMembersSourceOrAMadeUpOneAreRefused) {
+  HostGame({peer_});
+  NETSetGameServer(1);
+  const NetArrival peerLink{kArrivalConnection, 0x7F000002, 5};
+  const NetArrival strangerLink{kArrivalConnection, 0x7F000003, 9};
+  const NetAddress madeUp = NetAddrMake(7, 0x5EED0042, 0, 0);
+  // The peer speaks first, over its own connection: it waits at a semaphore.
+  Request(peer_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(2)}}, peerLink);
+  GameServer();
+  ASSERT_TRUE(Outside().empty());
+  NETNoteCurrentPlayer(peer_);  // even on the peer's own turn
+  struct Case {
+    u8 command;
+    std::vector<testlink::Element> payload;
+  };
+  const Case cases[] = {
+      {kGameEnd, {}},
+      {kGameConcede, {}},
+      {kGameConcedeCode32, {}},
+      {kGameResign, {}},
+      {kGameSync, {}},
+      {kGameNextHole, {{ZAMP_ID_HOLE, nettest::U16(5)}}},
+      {kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, Bytes(10, 1)}}},
+      {kGameShot, {{ZAMP_ID_SHOT, Bytes(140, 2)}}},
+      {kGameBroken, {{ZAMP_ID_SUBJECT, testlink::Addr(peer_)}}},
+      {kGameSemaphoreOverride, {}},
+      {kGamePlayerRecord, {{ZAMP_ID_PLAYER_RECORD, Bytes(444, 3)}}},
+      {kGameShuffle, {{ZAMP_ID_SHUFFLE, Bytes(kShuffleSize, 4)}}},
+  };
+  struct Who {
+    NetAddress source;
+    NetArrival arrival;
+  };
+  const Who strangers[] = {{peer_, strangerLink}, {madeUp, strangerLink}, {madeUp, peerLink}, {madeUp, {}}};
+  u32 refused = 0;
+  for (const Who& who : strangers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << NetAddrH(who.source) << " from " << who.arrival.peer << ": " << int{c.command});
+      Request(who.source, c.command, c.payload, who.arrival);
+      GameServer();
+      ++refused;
+      EXPECT_TRUE(Outside().empty());
+      EXPECT_TRUE(OwnClient().empty());
+      EXPECT_EQ(GameServerRefusedCount(), refused);
+      NETRunDeferred();
+      EXPECT_EQ(NETIsRoleRunning(kRoleGameServer), 1);
+      EXPECT_EQ(GameServerHasPlayer(peer_), 1);
+      EXPECT_EQ(GameServerRecordCounter(), 0);
+    }
+  }
+  // The game goes on: this machine's wait completes the peer's semaphore.
+  Request(own_, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(2)}});
+  GameServer();
+  EXPECT_EQ(Outside().size(), 1u);
+  EXPECT_EQ(OwnClient().size(), 1u);
+  // And the peer's own resignation, over its own link, is relayed in its name.
+  Request(peer_, kGameResign, {}, peerLink);
+  GameServer();
+  const auto out = Outside();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].Command(), kGameResign);
+  EXPECT_EQ(AddressIn(out[0], ZAMP_ID_SERVER_REPLY2), peer_);
+  EXPECT_EQ(GameServerRefusedCount(), refused);
+}
+
+// A member's window messages and shots move the play on every machine: they come only from the
+// machine that controls the screens (the game server's own at the start, then the one each
+// release names) or the one whose turn it is. The peer's, while neither is it, are refused; once
+// a release of a turn's semaphore names it, they are relayed to the others.
+TEST_F(GameServerTest, OnlyTheMachineWhoseTurnOrScreensItIsMovesThePlay) {
+  HostGame({peer_, third_});
+  NETNoteCurrentPlayer(own_);
+  const auto play = [&](const NetAddress& from) {
+    Request(from, kGameWinMsg, {{ZAMP_ID_WINDOW_MESSAGE, Bytes(10, 1)}});
+    Request(from, kGameShot, {{ZAMP_ID_SHOT, Bytes(140, 2)}});
+    GameServer();
+    return Outside().size() + OwnClient().size();
+  };
+  EXPECT_EQ(play(peer_), 0u);
+  EXPECT_EQ(GameServerRefusedCount(), 2u);
+  EXPECT_EQ(play(own_), 4u);  // both to the peer and the third
+  // The swing's semaphore is released naming the current player: the peer's turn now.
+  NETNoteCurrentPlayer(peer_);
+  for (const NetAddress& m : {own_, peer_, third_}) Request(m, kGameSemaphore, {{ZAMP_ID_SEMAPHORE, Semaphore(7)}});
+  GameServer();
+  Outside();
+  OwnClient();
+  NETNoteCurrentPlayer(third_);  // the host's game has moved on already: the release still counts
+  EXPECT_EQ(play(peer_), 4u);    // to this machine and the third
+  EXPECT_EQ(play(third_), 4u);   // the current player's
+  EXPECT_EQ(GameServerRefusedCount(), 2u);
 }
 
 TEST_F(GameServerTest, MalformedRequestsAreAnsweredWithNothing) {

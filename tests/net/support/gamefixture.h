@@ -83,16 +83,17 @@ class GameTest : public NetTest {
     NETSetGameActive(1);
   }
 
-  // A machine's request to the game server, as its game client sends it.
-  void Request(const NetAddress& from, u8 command, std::vector<Element> payload = {}) {
+  // A machine's request to the game server, as its game client sends it (from another machine:
+  // over a link that does not tell where it came from, or from `arrival`).
+  void Request(const NetAddress& from, u8 command, std::vector<Element> payload = {}, const NetArrival& arrival = {}) {
     std::vector<Element> e{{1, {command}}, {134, testlink::Addr(game_)}, {135, testlink::Addr(from)}};
     e.insert(e.end(), payload.begin(), payload.end());
     e.push_back({136, {kClassGameServer}});
     const Bytes packet = testlink::Encode(e);
-    if (NetAddrSameMachine(from, own_)) {
+    if (NetAddrSameMachine(from, own_) && arrival.kind == kArrivalUnknown) {
       Send(packet);  // over INTERNAL
     } else {
-      testlink::Deliver(packet);
+      testlink::Deliver(packet, arrival);
     }
   }
 

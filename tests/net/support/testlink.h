@@ -174,8 +174,9 @@ inline u16 Receive(LinkRecord* /*link*/, u8 routeClass, MemHandle* packet, u32* 
   return GetFromQueue(routeClass, packet, length, 0);
 }
 
-// What a driver's receive thread does with one packet off the wire.
-inline void HandIn(const Bytes& bytes) {
+// What a driver's receive thread does with one packet off the wire (from where the driver says
+// it came: a link that does not tell by default).
+inline void HandIn(const Bytes& bytes, const NetArrival& arrival = {}) {
   MemHandle block = 0;
   u8* to = nullptr;
   if (bytes.empty() || MemAllocateMemory(static_cast<u32>(bytes.size()), &block, &to,
@@ -187,11 +188,11 @@ inline void HandIn(const Bytes& bytes) {
     MemFreeMemory(&block);
     return;
   }
-  AddToQueue(block, static_cast<u32>(bytes.size()));
+  AddToQueue(block, static_cast<u32>(bytes.size()), arrival);
 }
 
 // The peer sends: through the switches, then handed in.
-inline void Deliver(const Bytes& bytes) {
+inline void Deliver(const Bytes& bytes, const NetArrival& arrival = {}) {
   Peer& p = ThePeer();
   std::vector<Bytes> go;
   {
@@ -207,7 +208,7 @@ inline void Deliver(const Bytes& bytes) {
       p.held.clear();
     }
   }
-  for (const Bytes& b : go) HandIn(b);
+  for (const Bytes& b : go) HandIn(b, arrival);
 }
 
 inline LinkRecord Record() {
