@@ -10,8 +10,11 @@
 // The round: on the play options the host chooses the holes one by one, three par threes of the
 // demo course (3, 7 and 11), and the two machines play them to the end: the same card on both
 // at every hole (the test build prints each card's strokes), Next pressed on every card by the
-// machine that controls it, the round's result on both after the last hole, and both programs
-// quit from the last card.
+// machine that controls it, the round's result on both after the last hole, and the joiner quits
+// from the last card with its Quit and Yes: both go back to their lobbies, where no game is
+// listed (neither the round played nor a box under the host's name) until the host makes a new
+// one, which the joiner joins. At the first hole's third address both machines open the in-game
+// menu: the watching machine's offers only what is its own to do.
 //
 // The chat: C pressed at the host's address opens the chat panel with its line ready for
 // typing, so a line with "c" in it goes whole to the joiner; at the host's next address a drop
@@ -176,10 +179,12 @@ std::string OwnTurns(NetRun& run, size_t machine, int hole, size_t most, const s
 
 constexpr size_t kMostTurns = 8;
 
-// A network round of three holes, from the lobby to the last card, and both programs quit from
-// there. Expected: what every machine plays is the same game, so every card (each player's
-// strokes on every hole played) is the same on both machines, hole by hole; the round ends on
-// both after its third hole with one result, and neither program fails on the way out.
+// A network round of three holes, from the lobby to the last card, and the joiner's Quit there
+// ends the game on both. Expected: what every machine plays is the same game, so every card
+// (each player's strokes on every hole played) is the same on both machines, hole by hole; the
+// round ends on both after its third hole with one result; back in the lobbies no game is
+// listed that cannot be started, and neither program fails on the way out. The watching
+// machine's in-game menu offers none of the rows that act on the turn.
 TEST(NetRound, TwoProgramsPlayAThreeHoleRoundToTheLastCardAndQuit) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   const std::vector<int> holes{3, 7, 11};
