@@ -337,8 +337,8 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     GclReleaseMenuHold();
   } else {
     // Only a button the player sees opens the menu: a hidden one still takes the pointer where
-    // it stands (over a flight, or on a screen that hides it).
-    // The network held for the menu as the click came goes on.
+    // it stands (over a flight, or on a screen that hides it). The network, held for the menu as
+    // the click came, goes on.
     if (WinIsWindowVisible(hwnd) == 0) {
       GclReleaseMenuHold();
       return 1;
