@@ -47,6 +47,11 @@ struct Hailer {
 
 struct LobbyServerState {
   u16 closed = 0;
+  // A game is made on this lobby (its creator named it): only then is it offered to the hailers.
+  // The lobby is served before that (and again after a game) for its own machine's logon, under
+  // the player's network name, and a box of that name in the lists led into a room nobody could
+  // start.
+  bool gameMade = false;
   NetAddress server{};
   std::array<NameRecord, kLobbyNameTableSize> names{};
   u32 nameCount = 0;
@@ -375,7 +380,7 @@ u16 SendHailReply(const ZampParsedPacket* packet) {
   std::memcpy(name, nameBytes.data(), std::min<size_t>(nameBytes.size(), 31));
   AddName(from, name);
   HailerHeard(NetAddrMake(NetAddrD(from), NetAddrH(from), 0, 0));
-  if (Root() == 0) return 0;
+  if (Root() == 0 || !gLobbyServer.gameMade) return 0;
   SendGameCreated(from);
   return 0;
 }
@@ -468,10 +473,12 @@ u16 StoreLobbyData(const ZampParsedPacket* packet) {
     std::memcpy(root + 14, name.data(), std::min<size_t>(name.size(), 31));
     char after[32];
     RootName(after);
-    if (std::memcmp(before, after, sizeof before) != 0) {
+    const bool offered = gLobbyServer.gameMade;
+    gLobbyServer.gameMade = true;
+    if (!offered || std::memcmp(before, after, sizeof before) != 0) {
       for (const Hailer& h : gLobbyServer.hailers) {
         if (!h.listed) continue;
-        SendRemoved(h.machine, gLobbyServer.server, kAutomaticLobby);
+        if (offered) SendRemoved(h.machine, gLobbyServer.server, kAutomaticLobby);
         SendGameCreated(h.machine);
       }
     }
@@ -559,9 +566,9 @@ u16 LobbyServerInit() {
   }
   os::MutexLock held(MemberTreeLock());
   if (Root() == 0 && NscAddLocalServer(&Root(), 4) != 0) return kNetNoMemory;
-  // No game is made on this lobby yet (its creation names it): the lobby takes the player's
-  // network name, which the joiners see. A host's lobby served again after a game does not offer
-  // that game, which is over, under its old name.
+  // No game is made on this lobby yet (its creation names it and offers it): the lobby takes the
+  // player's network name. A host's lobby served again after a game offers nothing until the next
+  // game is made: that game is over, under its old name or any other.
   if (u8* r = RootBytes()) {
     std::memset(r + 14, 0, 32);
     std::snprintf(reinterpret_cast<char*>(r + 14), 32, "%s", CnxGetConnectedID());
@@ -569,6 +576,7 @@ u16 LobbyServerInit() {
   const NetAddress own = Own();
   gLobbyServer.server = NetAddrMake(NetAddrD(own), NetAddrH(own), 4, 1);
   gLobbyServer.closed = 0;
+  gLobbyServer.gameMade = false;
   gLobbyServer.hailers.clear();
   AddName(own, CnxGetConnectedID());
   gStarted = 1;

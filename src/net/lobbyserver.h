@@ -3,10 +3,10 @@
 // It runs on the server thread (its dispatcher takes the packets of route class 6 on each
 // "ServerTimer" tick) and keeps one lobby, the root of the lobby member tree (net/membertree.h),
 // with the machines that joined it, and a table of the names of the machines that hailed it (at
-// most 40, looked up by H). It answers hails with a created message naming its game, logons,
-// joins and leaves, relays text messages to the lobby's members and, at the creator's request,
-// starts the game: every member hears the game start (152) with the list of the game's machines,
-// the lobby server's own first. After the start it answers no more hails.
+// most 40, looked up by H). It answers hails with a created message naming its game (once one is
+// made on it), logons, joins and leaves, relays text messages to the lobby's members and, at the
+// creator's request, starts the game: every member hears the game start (152) with the list of
+// the game's machines, the lobby server's own first. After the start it answers no more hails.
 //
 // It also keeps the automatic lobby's players online, which on the direct link nobody else names
 // (a peer hail is answered only while the external address differs): a machine that hails for

@@ -8,6 +8,7 @@
 #include "play/game.h"
 
 #include <bit>
+#include <cstdio>
 
 #include "core/automsg.h"
 #include "core/clock.h"
@@ -18,6 +19,7 @@
 #include "scene/flag.h"
 #include "display/screen.h"
 #include "net/forward.h"
+#include "net/netstage.h"
 #include "net/router.h"
 #include "platform/system.h"
 #include "play/gamnet.h"
@@ -83,6 +85,11 @@ constexpr u32 kMenuRows = 2 | 8 | 16 | 32 | 256;
 constexpr u32 kMenuDropRows = 64 | 128;
 constexpr u32 kMenuConcedeRow = 512;
 constexpr u32 kMenuChatRow = 1024;
+// What the machine that watches another's turn may do there: quit, its own options and views
+// (plan view, photograph look) and the chat. The drop, play again, concede and the hole preview
+// act on the turn, which is played on its owner's machine alone: a drop here moved the golfer on
+// this machine only and left a panel that nothing could close.
+constexpr u32 kMenuWatcherRows = 2 | 8 | 16 | 32;
 
 bool IsMenuEntry(WindowID wid) {
   return wid == kEntrySystemOptions || wid == kEntryQuit || wid == kEntryDrop || wid == kEntryPlayAgain ||
@@ -92,6 +99,7 @@ bool IsMenuEntry(WindowID wid) {
 }  // namespace
 
 u32 GamGetGameMenuMask() {
+  if (NscGetControlState() < kNscControlsOn) return kMenuWatcherRows | (NETIsStarted() != 0 ? kMenuChatRow : 0);
   u32 mask = kMenuRows;
   // A player the computer drives chooses nothing here; the others may drop or play again
   // once they have a previous spot on the hole.
@@ -327,6 +335,13 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     // The network held while the menu stood open goes on.
     GclReleaseMenuHold();
   } else {
+    // Only a button the player sees opens the menu: a hidden one still takes the pointer where
+    // it stands (over a flight, or on a screen that hides it). The network, held for the menu as
+    // the click came, goes on.
+    if (WinIsWindowVisible(hwnd) == 0) {
+      GclReleaseMenuHold();
+      return 1;
+    }
     // The menu's upper rows reach into the plan view, which would draw over them.
     gGameMenu.planViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
     // Disabled too while the menu stands: a hidden window still takes the pointer when it is
@@ -343,6 +358,11 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     const u32 mask = GamGetGameMenuMask();
     Check(GamScreens().createOptionsScreen(screen, static_cast<u16>(std::popcount(mask)), mask));
     GamSetGameMenuOpen(1);
+#ifdef TEEMARK_TEST_BUILD
+    // The roads see which rows the menu offered on each machine.
+    std::printf("play: menu rows %u\n", static_cast<unsigned>(mask));
+    std::fflush(stdout);
+#endif
   }
   WinRepaintAll();
   return 1;

@@ -331,8 +331,9 @@ void GamEnterPlayScreen() {
   ScreenSetCurrentID(kScrPlay);
   if (NscGetControlState() < 2) {
     Hide(kPsSwingButton);
-    Hide(kPsOptionsButton);
     DisablePlayControls();
+    // The watching machine keeps its Options button, drawn where it is clicked: its menu offers
+    // what a watcher may do (chat, options, views, quit).
   }
   if (NETIsSessionActive() != 0 && NETIsApplyingRemoteShot() == 0) NETWaitSemaphore(kSemaphoreAddress, kScrPlay);
   if (PlrIsComputerDriven() != 0) {

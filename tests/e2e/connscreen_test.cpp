@@ -115,11 +115,11 @@ namespace {
 // GOLFLNK.INI [GLOBAL] of program `index` of a run.
 void SetProgramGlobal(shots::NetRun& run, size_t index, const std::string& lines) { SetGlobal(*run.program(index).run, lines); }
 
-// Two programs side by side: the host connects and shows its lobby with its own game box; the
-// joiner connects, types the host's address into the prompt and reaches the same lobby, where the
-// host's game box stands under the host's name. Both lobbies list both players online, by their
-// network names (the host's own lobby server tells every machine there). The host's live
-// indicator flickers.
+// Two programs side by side: the host connects and shows its lobby; the joiner connects, types
+// the host's address into the prompt and reaches the same lobby. Both lobbies list both players
+// online, by their network names (the host's own lobby server tells every machine there), and no
+// game: the host has made none yet (a box under the host's name led into a room nobody could
+// start). The host's live indicator flickers.
 TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::NetRun run;
@@ -137,14 +137,13 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
                                      return keys;
                                    }() +
                                    "text " + run.program(0).address() +
-                                   "\nshot typed.bmp\nkey Return\nclick 294 231\nuntil listed 30000\nuntil boththere 30000\nshot joiner.bmp\nquit\n";
+                                   "\nshot typed.bmp\nkey Return\nclick 294 231\nuntil boththere 30000\nshot joiner.bmp\nquit\n";
   run.AddProgram(2, joinerScript);
   SetProgramGlobal(run, 0, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
   SetProgramGlobal(run, 1, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");
   for (size_t i : {0u, 1u}) run.AddCue({false, i, " 1100\n", 1, run.ProgramFile(i, "shown")});
   run.AddCue({false, 0, " 1107\n", 1, run.ProgramFile(1, "hostup")});
   run.AddCue({false, 1, " 4650\n", 1, run.ProgramFile(1, "prompt")});
-  run.AddCue({false, 1, " 1107 2 ", 1, run.ProgramFile(1, "listed")});
   run.AddCue({false, 1, " 1107\n", 1, run.ProgramFile(0, "joinerin")});
   run.AddCue({false, 0, "LOBBYLIST 0 count=2 ", 1, run.ProgramFile(0, "bothhere")});
   run.AddCue({false, 1, "LOBBYLIST 0 count=2 ", 1, run.ProgramFile(1, "boththere")});
@@ -215,10 +214,18 @@ TEST(LobbyScreen, TwoProgramsHostAndJoinerMeetInTheHostsLobby) {
               std::string::npos)
         << output;
   }
-  // The joiner heard the host's game listed (event 2) in its lobby.
+  // No game made: the joiner heard none listed (event 2) in its lobby, and neither lobby shows a
+  // game box.
   bool listed = false;
   for (const auto& line : winlog::ParseNetLog(run.program(1).output)) listed = listed || (line.wid == 1107 && line.code == 2);
-  EXPECT_TRUE(listed) << run.program(1).output;
+  EXPECT_FALSE(listed) << run.program(1).output;
+  for (size_t i : {0u, 1u}) {
+    const std::string& output = run.program(i).output;
+    for (size_t at = output.find("LOBBYLIST 3 "); at != std::string::npos; at = output.find("LOBBYLIST 3 ", at + 1)) {
+      const std::string line = output.substr(at, output.find('\n', at) - at);
+      EXPECT_NE(line.find(" count=0 "), std::string::npos) << i << ": " << line;
+    }
+  }
 }
 
 }  // namespace

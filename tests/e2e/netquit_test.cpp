@@ -34,6 +34,9 @@
 
 namespace {
 
+using netpair::AfterTheRound;
+using netpair::ANewGameAfterTheRound;
+using netpair::ExpectOnlyTheNewGameListed;
 using netpair::Lines;
 using netpair::PrepareHostAndJoiner;
 using netpair::SetGlobal;
@@ -139,61 +142,6 @@ void ExpectResultsAlike(NetRun& run, size_t least, size_t most) {
   for (size_t i = 0; i < std::min(host.size(), joiner.size()); ++i) {
     EXPECT_EQ(WithoutOffer(host[i]), WithoutOffer(joiner[i])) << i;
   }
-}
-
-// Back in the lobbies after a round: each machine's games list, once shown there (a box each),
-// and then the host makes a new game, "Second round", which the joiner's lobby lists and the
-// joiner joins from there. The cues and the scripts' tails, after `hostBack` and `joinerBack`
-// (each machine's wait to be back in its lobby).
-struct AfterTheRound {
-  std::string host, joiner;
-};
-AfterTheRound ANewGameAfterTheRound(NetRun& run) {
-  CueBoth(run, 0, "LOBBYLIST 3 count=1 ", 1, "hostgamesagain", " 200\n");
-  CueBoth(run, 1, "LOBBYLIST 3 count=1 ", 1, "joinergamesagain", " 200\n");
-  CueBoth(run, 0, " 3600\n", 1, "hostroomagain", " 200\n");
-  CueBoth(run, 1, "Second round\n", 1, "secondlisted", " 200\n");
-  CueBoth(run, 1, " 3600\n", 1, "joinerroomagain", " 200\n");
-  AfterTheRound a;
-  // The lobby's create button, the panel's name field (which holds the last game's name: cleared
-  // first) and its Create (as in shots::SavedPlayersToTee).
-  a.host = "until hostgamesagain 60000\nuntil joinergamesagain 60000\nsettle 3000\nshot hostlobbyagain.bmp\n"
-           "click 518 155\nwait 400\nclick 380 180\nkey End\n";
-  for (int i = 0; i < 20; ++i) a.host += "key BackSpace\n";
-  a.host += "text Second round\nkey Return\nwait 300\nclick 300 232\n"
-            "until hostroomagain 30000\nuntil joinerroomagain 60000\nsettle 3000\nquit\n";
-  // The first game box (323, 195).
-  a.joiner = "until joinergamesagain 60000\nsettle 3000\nshot joinerlobbyagain.bmp\nuntil hostroomagain 90000\n"
-             "until secondlisted 30000\nsettle 1000\nshot joinersecond.bmp\nclick 323 195\nuntil joinerroomagain 30000\n"
-             "settle 3000\nquit\n";
-  return a;
-}
-
-// The games each lobby lists after the round: never the round just played, whose game is over
-// ("Morning round"); the joiner's lists the host's new game once it is made, alone (the host's
-// lobby box before it has taken the new game's name, not stayed beside it), without the "no
-// games" notice, and the joiner joins it: its room comes up.
-void ExpectOnlyTheNewGameListed(NetRun& run) {
-  for (size_t i : {0u, 1u}) {
-    const std::string& out = run.program(i).output;
-    const size_t back = out.find(" 1107\n", out.find(" 200\n"));
-    ASSERT_NE(back, std::string::npos) << i;
-    const std::vector<std::string> games = Lines(out.substr(back), "LOBBYLIST 3 ");
-    ASSERT_FALSE(games.empty()) << i;
-    for (const std::string& line : games) EXPECT_EQ(line.find("Morning round"), std::string::npos) << i << ": " << line;
-  }
-  const std::string& jo = run.program(1).output;
-  const size_t back = jo.find(" 1107\n", jo.find(" 200\n"));
-  const size_t room = jo.find(" 3600\n", back);
-  ASSERT_NE(room, std::string::npos) << "the joiner never joined the new game";
-  const std::vector<std::string> games = Lines(jo.substr(back, room - back), "LOBBYLIST 3 ");
-  ASSERT_FALSE(games.empty());
-  EXPECT_NE(games.back().find("LOBBYLIST 3 count=1 "), std::string::npos) << games.back();
-  EXPECT_EQ(games.back().substr(games.back().find(" shown=")), " shown=Second round") << games.back();
-  // Nor does its lobby say there are no games beside that game's box.
-  const std::vector<std::string> notices = Lines(jo.substr(back, room - back), "LOBBYNOTICES ");
-  ASSERT_FALSE(notices.empty());
-  EXPECT_NE(notices.back().find(" nogames=0"), std::string::npos) << notices.back();
 }
 
 // The host asks to quit on his own turn at the tee and answers No: he plays his shot and OK.

@@ -10,8 +10,11 @@
 // The round: on the play options the host chooses the holes one by one, three par threes of the
 // demo course (3, 7 and 11), and the two machines play them to the end: the same card on both
 // at every hole (the test build prints each card's strokes), Next pressed on every card by the
-// machine that controls it, the round's result on both after the last hole, and both programs
-// quit from the last card.
+// machine that controls it, the round's result on both after the last hole, and the joiner quits
+// from the last card with its Quit and Yes: both go back to their lobbies, where no game is
+// listed (neither the round played nor a box under the host's name) until the host makes a new
+// one, which the joiner joins. At the first hole's third address both machines open the in-game
+// menu: the watching machine's offers only what is its own to do.
 //
 // The chat: C pressed at the host's address opens the chat panel with its line ready for
 // typing, so a line with "c" in it goes whole to the joiner; at the host's next address a drop
@@ -93,6 +96,23 @@ std::string ChooseHoles(const std::vector<int>& out, const std::vector<int>& in)
   return script;
 }
 
+// The play screen's Options button (206) and, on the card, its Quit (the button at 141, 454);
+// the quit question's Yes (the message dialogue's left button at 233, 225).
+constexpr const char* kOptions = "40 462";
+constexpr const char* kCardQuit = "165 462";
+constexpr const char* kYes = "266 237";
+
+// Both programs back in their lobbies after the play screen (1107 after 200), and their clean
+// end.
+void ExpectBackInTheirLobbies(NetRun& run) {
+  for (size_t i : {0u, 1u}) {
+    const std::string& out = run.program(i).output;
+    const size_t play = out.find(" 200\n");
+    ASSERT_NE(play, std::string::npos) << i;
+    EXPECT_NE(out.find(" 1107\n", play), std::string::npos) << i << ": not back in the lobby";
+  }
+}
+
 struct ToTheTee {
   std::string host, joiner;
 };
@@ -136,7 +156,8 @@ ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress, const std::stri
 // of the hole it prints, its result by the first result after it. Once the card of the hole
 // shows, the turns not taken pass at once (their cues are made by the card, and a verb is
 // refused once the hole is over).
-std::string OwnTurns(NetRun& run, size_t machine, int hole, size_t most, const std::string& atFirst = "") {
+std::string OwnTurns(NetRun& run, size_t machine, int hole, size_t most, const std::string& atFirst = "",
+                     const std::string& afterFirst = "") {
   const std::string here = "play: turn here hole " + std::to_string(hole) + " ";
   const std::string there = "play: turn there hole " + std::to_string(hole) + " ";
   const std::string card = "play: card hole " + std::to_string(hole) + "\n";
@@ -151,17 +172,19 @@ std::string OwnTurns(NetRun& run, size_t machine, int hole, size_t most, const s
     run.AddCueAfter(here, {false, machine, "play: result ", 1, run.ProgramFile(machine, result)}, n);
     for (const std::string& file : {turn, seen, result}) run.AddCue({false, machine, card, 1, run.ProgramFile(machine, file)});
     script += "until " + turn + " 180000\nuntil " + seen + " 180000\n" + (n == 1 ? atFirst : "") + "plan\nuntil " +
-              result + " 120000\nsettle 3000\nclick 272 332\n";
+              result + " 120000\nsettle 3000\nclick 272 332\n" + (n == 1 ? afterFirst : "");
   }
   return script;
 }
 
 constexpr size_t kMostTurns = 8;
 
-// A network round of three holes, from the lobby to the last card, and both programs quit from
-// there. Expected: what every machine plays is the same game, so every card (each player's
-// strokes on every hole played) is the same on both machines, hole by hole; the round ends on
-// both after its third hole with one result, and neither program fails on the way out.
+// A network round of three holes, from the lobby to the last card, and the joiner's Quit there
+// ends the game on both. Expected: what every machine plays is the same game, so every card
+// (each player's strokes on every hole played) is the same on both machines, hole by hole; the
+// round ends on both after its third hole with one result; back in the lobbies no game is
+// listed that cannot be started, and neither program fails on the way out. The watching
+// machine's in-game menu offers none of the rows that act on the turn.
 TEST(NetRound, TwoProgramsPlayAThreeHoleRoundToTheLastCardAndQuit) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   const std::vector<int> holes{3, 7, 11};
@@ -173,6 +196,18 @@ TEST(NetRound, TwoProgramsPlayAThreeHoleRoundToTheLastCardAndQuit) {
   const ToTheTee tee = LobbyToTee(run, run.program(0).address(), ChooseHoles({1, 2, 4, 5, 6, 8, 9}, {11}));
   std::string host = tee.host, joiner = tee.joiner;
   const char* who[] = {"host", "joiner"};
+  // The first hole's third address (both tee shots played: its owner has a previous spot), on
+  // whichever machine it is: both open the in-game menu there and close it once both are open,
+  // and the owner plays on.
+  for (size_t i : {0u, 1u}) {
+    run.AddCue({false, i, "play: turn ", 3, run.ProgramFile(i, "thirdaddress")});
+    for (size_t to : {0u, 1u}) run.AddCue({false, i, "play: menu rows ", 1, run.ProgramFile(to, who[i] + std::string("menu"))});
+  }
+  const auto menu = [](const std::string& me) {
+    return "until thirdaddress 180000\nsettle 3000\nclick " + std::string(kOptions) +
+           "\nuntil hostmenu 60000\nuntil joinermenu 60000\nsettle 3000\nshot " + me + "menu.bmp\nclick " + kOptions +
+           "\nsettle 3000\n";
+  };
   for (size_t k = 0; k < holes.size(); ++k) {
     const std::string h = std::to_string(holes[k]);
     // On the second hole, back from the first card, the host chats at his first address: the
@@ -180,8 +215,9 @@ TEST(NetRound, TwoProgramsPlayAThreeHoleRoundToTheLastCardAndQuit) {
     host += OwnTurns(run, 0, holes[k], kMostTurns,
                      k == 1 ? "settle 3000\nmoveto 600 250\nkey c\nsettle 3000\nshot chatopen.bmp\ntext " + kLine +
                                   "\nsettle 3000\nshot chattyped.bmp\nkey Return\nuntil heard 60000\nsettle 3000\n"
-                            : "");
-    joiner += OwnTurns(run, 1, holes[k], kMostTurns);
+                            : "",
+                     k == 0 ? menu("host") : "");
+    joiner += OwnTurns(run, 1, holes[k], kMostTurns, "", k == 0 ? menu("joiner") : "");
     for (size_t i : {0u, 1u}) {
       for (size_t to : {0u, 1u}) run.AddCue({false, i, "play: card hole " + h + "\n", 1, run.ProgramFile(to, who[i] + std::string("card") + h)});
       run.AddCue({false, i, "SHOT " + std::string(who[i]) + "card" + h + ".bmp", 1, run.ProgramFile(1 - i, who[i] + std::string("card") + h + "seen")});
@@ -192,10 +228,12 @@ TEST(NetRound, TwoProgramsPlayAThreeHoleRoundToTheLastCardAndQuit) {
       const std::string me = who[i], other = who[1 - i];
       script += "until hostcard" + h + " 180000\nuntil joinercard" + h + " 180000\n";
       if (last) {
-        // The round's result on both, answered; then the last card, and both quit once the
-        // other has seen its own.
+        // The round's result on both, answered; then the last card, and once the other has seen
+        // its own the joiner quits from it (the card's Quit and the question's Yes), which ends
+        // the game on both machines: each goes back to its lobby.
         script += "until " + me + "over 60000\nsettle 3000\nshot " + me + "over.bmp\nkey Return\nsettle 3000\nshot " + me +
-                  "card" + h + ".bmp\nuntil " + other + "card" + h + "seen 60000\nquit\n";
+                  "card" + h + ".bmp\nuntil " + other + "card" + h + "seen 60000\n";
+        if (i == 1) script += "settle 3000\nclick " + std::string(kCardQuit) + "\nsettle 3000\nshot joinerquit.bmp\nclick " + kYes + "\n";
       } else {
         // Next on both: taken only where it is enabled (the machine that controls the card).
         script += "settle 3000\nshot " + me + "card" + h + ".bmp\nuntil " + other + "card" + h + "seen 60000\nclick 576 466\n";
@@ -203,6 +241,10 @@ TEST(NetRound, TwoProgramsPlayAThreeHoleRoundToTheLastCardAndQuit) {
     }
   }
   for (size_t i : {0u, 1u}) run.AddCue({false, i, "play: round over ", 1, run.ProgramFile(i, who[i] + std::string("over"))});
+  // Back in the lobbies: the host makes a new game and the joiner joins it.
+  const netpair::AfterTheRound after = netpair::ANewGameAfterTheRound(run);
+  host += after.host;
+  joiner += after.joiner;
   run.program(0).script = host;
   run.program(1).script = joiner;
   PrepareHostAndJoiner(run);
@@ -293,6 +335,23 @@ TEST(NetRound, TwoProgramsPlayAThreeHoleRoundToTheLastCardAndQuit) {
     EXPECT_TRUE(run.program(i).run->Shot(std::string(who[i]) + "card11.bmp").Valid()) << i;
     EXPECT_TRUE(run.program(i).run->Shot(std::string(who[i]) + "over.bmp").Valid()) << i;
   }
+  // The in-game menu at the first hole's third address, once on each machine. Its rows by bit
+  // (the options button's menu): quit 2, options 8, plan view 16, photograph look 32, play again
+  // 64, drop 128, preview 256, concede 512, chat 1024. The owner, who has played a stroke there,
+  // is offered play again and drop; the watching machine its own things alone: quit, options,
+  // the two views and the chat (2 + 8 + 16 + 32 + 1024), never a row that acts on the turn.
+  const std::vector<std::string> hostMenus = Lines(ho, "play: menu rows "), joinerMenus = Lines(jo, "play: menu rows ");
+  ASSERT_EQ(hostMenus.size(), 1u);
+  ASSERT_EQ(joinerMenus.size(), 1u);
+  const bool hostOwns = hostTurns.size() >= 3 && hostTurns[2].rfind("play: turn here ", 0) == 0;
+  const unsigned owner = std::stoul((hostOwns ? hostMenus : joinerMenus)[0].substr(16));
+  const unsigned watcher = std::stoul((hostOwns ? joinerMenus : hostMenus)[0].substr(16));
+  EXPECT_EQ(owner & (64u | 128u), 64u | 128u) << owner;
+  EXPECT_EQ(watcher, 2u + 8u + 16u + 32u + 1024u);
+  // The joiner's Quit on the last card ended the game on both: each back in its lobby, where
+  // no game is listed that cannot be started, and the next game is made and joined.
+  ExpectBackInTheirLobbies(run);
+  netpair::ExpectOnlyTheNewGameListed(run);
 }
 
 // The middle of the pond of the demo course's hole 3, as "X Z" of the hole's world for "plan"

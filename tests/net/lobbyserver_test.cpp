@@ -106,7 +106,10 @@ class LobbyServer : public nettest::NetTest {
   NetAddress server_{};
 };
 
-TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
+// Hails are answered with the game once it is made and until it starts. Before it is made the
+// lobby is served (its own machine logs on there) but offers nothing: a box under the player's
+// network name led into a room that nobody could start.
+TEST_F(LobbyServer, HailsAreAnsweredWithTheGameOnceMadeUntilItStarts) {
   EXPECT_EQ(LobbyNameCount(), 1u);  // this machine's own name
   // An old version: the upgrade text, no created message.
   Hail(512);
@@ -116,39 +119,41 @@ TEST_F(LobbyServer, HailsAreAnsweredWithTheGameUntilItStarts) {
   EXPECT_EQ(Command(sent[0]), kLobbyText);
   EXPECT_EQ(Text(testlink::Find(sent[0], 11)->data), "You have an old version upgrade - SendHailReply");
   EXPECT_EQ(LobbyNameCount(), 1u);
-  // This version: a created message naming the game (the player's network name while no game
-  // name is set), kind 3, from the lobby server's address. (Before it the hailer hears the
-  // automatic lobby's users: itself alone here.)
+  // This version, no game made: the hailer hears the automatic lobby's users (itself alone here,
+  // kind 1) and no game.
   Hail(513);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   sent = Sent();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(testlink::Find(sent[0], 132)->data, Bytes{1});
-  sent.erase(sent.begin());
+  ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(Command(sent[0]), kLobbyCreated);
-  EXPECT_EQ(testlink::Find(sent[0], 134)->data, testlink::Addr(kPeer));
-  EXPECT_EQ(testlink::Find(sent[0], 138)->data, testlink::Addr(server_));
-  EXPECT_EQ(testlink::Find(sent[0], 132)->data, Bytes{3});
-  EXPECT_EQ(Text(testlink::Find(sent[0], 156)->data), CnxGetConnectedID());
-  EXPECT_EQ(testlink::Find(sent[0], 4)->data, ServerU16(513));
+  EXPECT_EQ(testlink::Find(sent[0], 132)->data, Bytes{1});
   EXPECT_EQ(LobbyNameCount(), 2u);
-  // A second hail from the same machine adds no name.
-  Hail(513, "Another");
-  EXPECT_EQ(LobbyServerDispatch(), 0);
-  EXPECT_EQ(LobbyNameCount(), 2u);
-  char name[32];
-  ASSERT_TRUE(LobbyNameOf(kPeer, name));
-  EXPECT_STREQ(name, "Pat");
-  Sent();
   // A start asked by a machine that never joined the lobby changes nothing.
   FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   EXPECT_EQ(LobbyServerClosed(), 0);
   EXPECT_TRUE(Sent().empty());
-  // The game starts, asked by a member: hails get nothing.
-  FromPeer(kLobbyJoin, {{140, testlink::Addr(server_)}}, server_);
+  // The game is made (its creator its first member): the next hail is answered with a created
+  // message naming it by the name typed, kind 3, from the lobby server's address.
+  FromPeer(kLobbyCreate, {{141, NameBytes("Morning round")}, {162, {1, 2, 3, 4, 5}}});
   EXPECT_EQ(LobbyServerDispatch(), 0);
   Sent();
+  // A second hail from the same machine adds no name.
+  Hail(513, "Another");
+  EXPECT_EQ(LobbyServerDispatch(), 0);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Command(sent[0]), kLobbyCreated);
+  EXPECT_EQ(testlink::Find(sent[0], 134)->data, testlink::Addr(kPeer));
+  EXPECT_EQ(testlink::Find(sent[0], 138)->data, testlink::Addr(server_));
+  EXPECT_EQ(testlink::Find(sent[0], 132)->data, Bytes{3});
+  EXPECT_EQ(Text(testlink::Find(sent[0], 156)->data), "Morning round");
+  EXPECT_EQ(testlink::Find(sent[0], 4)->data, ServerU16(513));
+  EXPECT_EQ(LobbyNameCount(), 2u);
+  char name[32];
+  ASSERT_TRUE(LobbyNameOf(kPeer, name));
+  EXPECT_STREQ(name, "Pat");
+  // The game starts, asked by a member: hails get nothing.
   FromPeer(kLobbyStartRequest, {{149, {0, 0x5E, 0, 0, 0}}, {33, ServerU16(0)}, {16, ServerU16(0)}}, server_);
   EXPECT_EQ(LobbyServerDispatch(), 0);
   EXPECT_EQ(LobbyServerClosed(), 1);
@@ -234,8 +239,9 @@ TEST_F(LobbyServer, ALineToTheLobbyIsRelayedNamingTheMachineThatWroteIt) {
 }
 
 // A host's lobby client logs on at its own lobby server: its hail reaches the server over the
-// INTERNAL link, whose created message (the game under the player's network name) logs it on.
-TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
+// INTERNAL link, whose created message (the automatic lobby's users) logs it on. No game is made
+// yet, and none is listed.
+TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsNoGameBeforeItMakesOne) {
   EventWindow();
   const LinkRecord link = testlink::Record();
   ASSERT_EQ(NETOpenRole(&link, kRoleLobbyClient), 0);
@@ -247,22 +253,20 @@ TEST_F(LobbyServer, TheHostLogsOnByItselfAndListsItsOwnGame) {
   std::vector<u16> codes;
   for (const ServerHeard& h : g_serverHeard) codes.push_back(h.code);
   // Logged on; the player online in the automatic lobby (this machine itself, a user: C 3, by
-  // its network name); its game under that name, at the lobby server's address.
-  ASSERT_EQ(codes, (std::vector<u16>{kNetEventReturnToLobby, kNetEventUserListed, kNetEventGameListed}));
+  // its network name); no game.
+  ASSERT_EQ(codes, (std::vector<u16>{kNetEventReturnToLobby, kNetEventUserListed}));
   NetAddress own{};
   NETGetOwnAddress(&own);
   EXPECT_EQ(g_serverHeard[1].address, NetAddrMake(NetAddrD(own), NetAddrH(own), 3, 0));
   EXPECT_EQ(g_serverHeard[1].name, CnxGetConnectedID());
-  EXPECT_EQ(g_serverHeard[2].address, server_);
-  EXPECT_EQ(g_serverHeard[2].name, CnxGetConnectedID());
 }
 
 // The game's record as the machines in the automatic lobby see it (here the host's own client,
 // which stays there while a peer makes the game and starts it), through a whole game's life: a
-// lobby served again after a game offers itself under the player's network name, not under the
-// name of the game played before (which is over); made into a game, it is renamed at once (the
-// old record withdrawn, the game's listed), not left as a second box; once the game starts it is
-// withdrawn, and hails list it no more.
+// lobby served again after a game offers nothing, neither the game played before (which is over)
+// nor a box under the player's network name (a room nobody could start); made into a game, it
+// is listed at once by the game's name; once the game starts it is withdrawn, and hails list it
+// no more.
 TEST_F(LobbyServer, TheAutomaticLobbyListsTheGameOnlyWhileItCanBeJoined) {
   EventWindow();
   const LinkRecord link = testlink::Record();
@@ -292,11 +296,12 @@ TEST_F(LobbyServer, TheAutomaticLobbyListsTheGameOnlyWhileItCanBeJoined) {
     g_serverHeard.clear();
     return games;
   };
-  const std::string host = CnxGetConnectedID();
-  EXPECT_EQ(round(), (std::vector<std::string>{"listed " + host}));
-  // The peer makes a game on the lobby (and is its first member): renamed on the spot.
+  EXPECT_TRUE(round().empty());
+  Advance(3000);
+  EXPECT_TRUE(round().empty());
+  // The peer makes a game on the lobby (and is its first member): listed on the spot.
   FromPeer(kLobbyCreate, {{141, NameBytes("Second round")}, {162, {1, 2, 3, 4, 5}}});
-  EXPECT_EQ(round(), (std::vector<std::string>{"removed", "listed Second round"}));
+  EXPECT_EQ(round(), (std::vector<std::string>{"listed Second round"}));
   Advance(3000);
   EXPECT_EQ(round(), (std::vector<std::string>{"listed Second round"}));
   // The game starts: nobody can join it any more.

@@ -13,6 +13,7 @@
 #include "core/options.h"
 #include "core/textids.h"
 #include "display/screen.h"
+#include "net/netstage.h"
 #include "play/game.h"
 #include "play/gametexts.h"
 #include "sim/matchsettings.h"
@@ -631,7 +632,35 @@ TEST_F(GameFlow, TheInGameMenuRowsFollowThePlayersState) {
   EXPECT_EQ(GamGetGameMenuMask(), 314u | 64u | 128u | 512u);
   PlrSetStrokes(1);
   EXPECT_EQ(GamGetGameMenuMask(), 314u | 512u);
+  // The machine that watches another machine's turn: quit, options, plan view and photograph
+  // look (2, 8, 16, 32 = 58) whatever the player's state; never play again, drop, concede or the
+  // preview, which act on a turn played elsewhere.
+  PlrSetStrokes(2);
+  NscSetControlState(kNscTurnElsewhere);
+  EXPECT_EQ(GamGetGameMenuMask(), 58u);
   MatchSetOption(0, kFormatStroke);
+  EXPECT_EQ(GamGetGameMenuMask(), 58u);
+  NscSetControlState(kNscControlsOn);
+  EXPECT_EQ(GamGetGameMenuMask(), 314u | 64u | 128u);
+}
+
+// A hidden options button (the swing's flight hides it, and a screen that does not offer it)
+// still takes the pointer where it stands: a click there opens no menu. Shown, it does.
+TEST_F(GameFlow, AHiddenOptionsButtonOpensNoMenu) {
+  const WinHandle play = RecordingScreen(kScrPlay);
+  WinHandle button = 0;
+  ASSERT_EQ(WinCreateWindow(&button, 206, 49, kWsEnabled | kWsHidden, 14, 452, 40, 20, play, 2), 0);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsGameMenuOpen(), 0);
+  EXPECT_FALSE(WinWindowIDExists(239));
+  WinSendMessage(button, kWmShow, 0, 0);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsGameMenuOpen(), 1);
+  // Hidden while the menu stands (the flight), its click still closes it.
+  WinSendMessage(button, kWmHide, 0, 0);
+  WinSendMessage(button, kWmLeftUp, 0, 0);
+  EXPECT_EQ(GamIsGameMenuOpen(), 0);
+  EXPECT_FALSE(WinWindowIDExists(239));
 }
 
 // The in-game menu's upper rows reach into the plan view: the view steps aside while the menu

@@ -21,9 +21,11 @@
 # Modes (--mode): `hole` (the above: hole 1 to the card and hole 2's tee); `round` (the host
 # chooses holes 1, 6 and 10 on the play options, the two play them to the end: every card, Next on
 # the machine that controls it, the round's result on both, the last card; then the joiner quits
-# from it with the card's Quit and Yes, which ends the round on both, each back at its lobby);
+# from it with the card's Quit and Yes, which ends the round on both, each back at its lobby,
+# where no game is listed; at the first hole's third address the watching machine opens its
+# in-game menu, which must offer only quit, options, the two views and the chat);
 # `quit` (the player whose turn it is at the first tee quits with the options button's Quit and
-# Yes: the round ends on both machines, each back at its lobby); `quit-other` (the same from the
+# Yes: the round ends on both machines, each back at its lobby, where no game is listed); `quit-other` (the same from the
 # watching machine); `leave` (the host tees off, then the joiner's program is ended; the host's
 # screens are taken every 2 s until it is back at a screen of the network, and a new joiner then
 # connects and reaches his lobby; the host makes a new game, the newcomer joins it, and both go
@@ -342,6 +344,7 @@ whose_turn() {
 # on a busy machine they cost a minute a stroke.)
 stroke() {
   local number samples released shown k at result_player result_watcher result
+  [ "$mode" = round ] && [ "$s" = 3 ] && watcher_menu
   number=$(turn "$player" | sed 's/.* player \([0-9]*\) .*/\1/')
   samples=$(back_swing "$number")
   on "$watcher"; still 3; shot "h$hole-shot$s-watcher-before"; golfer "$work/before.png"
@@ -398,6 +401,46 @@ stroke() {
       grep -aqx "play: card hole $hole" "$log" && break
       sleep 0.2
     done
+  done
+}
+# watcher_menu (the round's third address: both tee shots played, so its owner has somewhere to
+# drop or play again from): the watching machine's Options button and its in-game menu, which
+# offers what a watcher may do alone: quit 2, options 8, plan view 16, pin photos 32 and the chat
+# 1024 ("play: menu rows 1082"), never drop, replay, the preview or concede; Options again closes
+# it. The owner's menu beside it for comparison.
+watcher_menu() {
+  local rows
+  on "$watcher"; still 3; shot "h$hole-shot$s-watcher-options-button"
+  click $options_xy; cue "play: menu rows" 1 "$wait_most" || fail "the watching machine's Options opened no menu"
+  still 3; shot "h$hole-shot$s-watcher-menu"
+  rows=$(grep -a "play: menu rows" "$log" | tail -1 | sed 's/.* rows //')
+  if [ "$rows" = 1082 ]; then
+    echo "the watching machine $watcher: its menu offers rows $rows (quit, options, plan view, pin photos, chat)" | tee -a "$out/replay.txt"
+  else
+    fail "the watching machine $watcher's menu offers rows $rows, not 1082"
+  fi
+  click $options_xy; still 3; shot "h$hole-shot$s-watcher-menu-closed"
+  on "$player"; click $options_xy; still 3; shot "h$hole-shot$s-owner-menu"
+  echo "the owner $player: its menu offers rows $(grep -a "play: menu rows" "$log" | tail -1 | sed 's/.* rows //')" | tee -a "$out/replay.txt"
+  click $options_xy; still 3
+}
+# no_game_left: the lobbies after a round, once each lists both players (their hails heard) and
+# a hail later: no game is listed there, neither the round played nor a box under the host's
+# name (which led a joiner to "Waiting for the host..." and the host into a room without Start).
+no_game_left() {
+  local w back listed
+  for w in h j; do
+    on "$w"
+    kill -0 "${gamepid[$w]}" 2>/dev/null || continue
+    back=$(grep -an "^NETSCREEN [0-9]* 1107$" "$log" | tail -1 | cut -d: -f1)
+    for _ in $(seq 150); do tail -n +"${back:-1}" "$log" | grep -aq "^LOBBYLIST 0 count=2 " && break; sleep 0.2; done
+    sleep 4; still 5; shot lobby-after-round
+    listed=$(tail -n +"${back:-1}" "$log" | grep -a "^LOBBYLIST 3 " | grep -v " shown=$" | tail -1 || true)
+    if [ -n "$listed" ]; then
+      fail "$w's lobby lists a game after the round: $listed"
+    else
+      echo "$w: no game listed in the lobby after the round" | tee -a "$out/replay.txt"
+    fi
   done
 }
 # play_hole: the current hole's addresses until its card shows on both.
@@ -655,12 +698,15 @@ quit | quit-other)
   other=$([ "$quitter" = h ] && echo j || echo h)
   on "$quitter"; still 3; shot quit-address
   click 40 462; shot quit-menu
+  echo "$quitter ($([ "$quitter" = "$player" ] && echo the turn owner || echo watching)): its menu offers rows $(grep -a "play: menu rows" "$log" | tail -1 | sed 's/.* rows //')" | tee -a "$out/replay.txt"
   click 79 432; shot quit-question
   mark h; mark j
   on "$quitter"; click $yes_x $yes_y 5; shot quit-yes
   landed_after quit 40 h j
   for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot quit-landed; } || true; done
+  no_game_left
   echo "screenshots and logs in $out"
+  [ "$failed" = 0 ] || exit 1
   exit 0
   ;;
 leave)
@@ -846,5 +892,7 @@ if [ "$mode" = round ]; then
     if [ "$w" = j ]; then landed_after last-card-quit 40 j h; else landed_after last-card-quit 40 h; fi
   done
   for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot round-landed; } || true; done
+  no_game_left
 fi
 echo "screenshots and logs in $out; replay pace in $out/replay.txt"
+if [ "$failed" != 0 ]; then echo "$0: $mode: see the FAILED lines above" >&2; exit 1; fi
