@@ -91,7 +91,6 @@ i16 PointX(u32 point) { return static_cast<i16>(point & 0xFFFF); }
 // ---- the aim drag -------------------------------------------------------------------------------
 
 struct AimDrag {
-  i16 pressX = 0;     // the pointer's x at the press
   i16 markerX = -1;   // the marker's last corner, -1 when forgotten
   i16 markerY = -1;
   bool fresh = false;
@@ -111,10 +110,14 @@ i16 MarkerY() {
   return static_cast<i16>(top < kAimMarkerTop ? kAimMarkerTop : top > kAimMarkerBottom ? kAimMarkerBottom : top);
 }
 
+// The cross stands where the pointer is: the press put the pointer on the aim point, so the
+// cross starts there and follows the hand. Measured from the press instead, the warp to the aim
+// point counted as a move: a press beside the aim put the cross, and a plain click the aim, as
+// far on the other side of it.
 i16 DraggedX(WinHandle view, u32 point) {
   WinRect r;
   WinGetWindowBounds(view, &r);
-  const i32 x = GamGetAimScreenX() + (PointX(point) - gPlayScreenProc.drag.pressX);
+  const i32 x = PointX(point);
   const i32 low = r.left + kAimMarkerSize;
   const i32 high = r.right - kAimMarkerSize;
   return static_cast<i16>(x < low ? low : x > high ? high : x);
@@ -124,6 +127,11 @@ void MoveMarker(i16 x, i16 y) {
   Send(kPsAimMarker, kWmMove, 0, WinMakePoint(static_cast<u16>(x), static_cast<u16>(y)));
   gPlayScreenProc.drag.markerX = x;
   gPlayScreenProc.drag.markerY = y;
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program roads read where the cross stands (its centre) as the hand moves it.
+  std::printf("play: aim cross %d\n", x + kAimMarkerSize);
+  std::fflush(stdout);
+#endif
 }
 
 // Every end of the drag gives the pointer back its whole screen and its full speed.
@@ -134,8 +142,7 @@ void ReleasePointer() {
   ScrShowCursor();
 }
 
-void StartDrag(WinHandle view, u32 point) {
-  gPlayScreenProc.drag.pressX = PointX(point);
+void StartDrag(WinHandle view) {
   GamSetAimDragActive(1);
   Send(kFlgAreaWindow, kWmShow);
   const i16 y = MarkerY();
@@ -188,6 +195,11 @@ void EndDrag(WinHandle view, u32 point) {
   ReleasePointer();
   GamSetAimDragActive(0);
   WinRepaintAll();
+#ifdef TEEMARK_TEST_BUILD
+  // The aim the swing will take (the screen x its bearing is read from).
+  std::printf("play: aim set %d\n", GamGetAimScreenX());
+  std::fflush(stdout);
+#endif
 }
 
 void LeaveDrag() {
@@ -484,7 +496,7 @@ i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     case kWmLeftDown:
       if (GamIsPlanViewOpen() != 0 || GamIsGameMenuOpen() != 0) return 0;
-      StartDrag(hwnd, lParam);
+      StartDrag(hwnd);
       return 0;
     case kWmLeftHeld:
       if (GamIsAimDragActive() != 0) ContinueDrag(hwnd, lParam);
