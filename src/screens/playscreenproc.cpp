@@ -110,10 +110,10 @@ i16 MarkerY() {
   return static_cast<i16>(top < kAimMarkerTop ? kAimMarkerTop : top > kAimMarkerBottom ? kAimMarkerBottom : top);
 }
 
-// The cross stands where the pointer is: the press put the pointer on the aim point, so the
-// cross starts there and follows the hand. Measured from the press instead, the warp to the aim
-// point counted as a move: a press beside the aim put the cross, and a plain click the aim, as
-// far on the other side of it.
+// The cross stands where the pointer is: it comes up where the button went down and follows the
+// hand, so a plain click aims where the player clicked. Measured from the press after a jump of
+// the pointer to the aim point, the jump counted as a move: a press beside the aim put the cross,
+// and a plain click the aim, as far on the other side of it.
 i16 DraggedX(WinHandle view, u32 point) {
   WinRect r;
   WinGetWindowBounds(view, &r);
@@ -142,16 +142,18 @@ void ReleasePointer() {
   ScrShowCursor();
 }
 
-void StartDrag(WinHandle view) {
+void StartDrag(WinHandle view, u32 point) {
   GamSetAimDragActive(1);
   Send(kFlgAreaWindow, kWmShow);
+  const i16 x = DraggedX(view, point);
   const i16 y = MarkerY();
-  PtrSetPosition(GamGetAimScreenX(), static_cast<i16>(y + kAimMarkerSize));
+  // Only the height changes: the pointer stays under the hand, on the cross's line.
+  PtrSetPosition(x, static_cast<i16>(y + kAimMarkerSize));
   if (const WinHandle marker = WindowOf(kPsAimMarker); marker != 0) {
     WinRemoveDelayedMessages(marker, 524);
     WinSendMessage(marker, kWmShow, 0, 0);
   }
-  MoveMarker(static_cast<i16>(GamGetAimScreenX() - kAimMarkerSize), y);
+  MoveMarker(static_cast<i16>(x - kAimMarkerSize), y);
   ScrHideCursor();
   PlrChooseSwing(PlrGetClub());
   WinRect r;
@@ -496,7 +498,7 @@ i16 GwpPlayViewProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       return 0;
     case kWmLeftDown:
       if (GamIsPlanViewOpen() != 0 || GamIsGameMenuOpen() != 0) return 0;
-      StartDrag(hwnd);
+      StartDrag(hwnd, lParam);
       return 0;
     case kWmLeftHeld:
       if (GamIsAimDragActive() != 0) ContinueDrag(hwnd, lParam);

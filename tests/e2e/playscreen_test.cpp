@@ -167,7 +167,8 @@ TEST_F(PlayScreen, EscWithTheAimingCrossUpTakesItDownAndKeepsTheAim) {
 // What the game says of one press on the view: where the cross stood last while the button was
 // held ("play: aim cross X") and the aim the release set ("play: aim set X").
 struct AimPress {
-  int cross = -1;
+  int start = -1;  // where the cross came up
+  int cross = -1;  // where it stood last
   int aim = -1;
 };
 
@@ -177,7 +178,10 @@ std::vector<AimPress> AimPresses(const std::string& output) {
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
     int x = 0;
-    if (std::sscanf(line.c_str(), "play: aim cross %d", &x) == 1) now.cross = x;
+    if (std::sscanf(line.c_str(), "play: aim cross %d", &x) == 1) {
+      if (now.start < 0) now.start = x;
+      now.cross = x;
+    }
     if (std::sscanf(line.c_str(), "play: aim set %d", &x) == 1) {
       now.aim = x;
       presses.push_back(now);
@@ -187,12 +191,12 @@ std::vector<AimPress> AimPresses(const std::string& output) {
   return presses;
 }
 
-// Presses on the view, one after the other, each from the aim the one before left: the cross
-// comes up on the aim point wherever the press is, and follows the pointer from there; a click
-// without a drag leaves the aim where it was. The play screen's golfer aims at x 320 at first.
-// Measured from the press, the pointer's jump to the aim point counted as a move: a press 120
-// left of the aim put the cross, and the click's aim, 120 right of it (the mirror).
-TEST_F(PlayScreen, APressBringsTheCrossUpOnTheAimAndItFollowsThePointer) {
+// Presses on the view, one after the other: the cross comes up where the press is and follows
+// the pointer from there, and the release sets the aim where the cross stands, so a click without
+// a drag aims where the player clicked. The play screen's golfer aims at x 320 at first. Measured
+// from the press after the pointer's jump to the aim point, the jump counted as a move: a press
+// 120 left of the aim put the cross, and the click's aim, 120 right of it (the mirror).
+TEST_F(PlayScreen, APressBringsTheCrossUpUnderThePointerAndItFollowsTheHand) {
   UseFormat(true);
   struct Case {
     const char* what;
@@ -203,9 +207,9 @@ TEST_F(PlayScreen, APressBringsTheCrossUpOnTheAimAndItFollowsThePointer) {
   };
   const std::vector<Case> cases = {
       {"a click on the aim point", 320, -1, 320, 320},
-      {"a click left of the aim", 200, -1, 320, 320},
-      {"a click right of the aim", 500, -1, 320, 320},
-      {"a press left of the aim, dragged to 260", 200, 260, 260, 260},
+      {"a click left of the aim", 200, -1, 200, 200},
+      {"a click right of the aim (200)", 500, -1, 500, 500},
+      {"a press left of the aim (500), dragged to 260", 200, 260, 260, 260},
       {"a press right of the aim (260), dragged to 560", 500, 560, 560, 560},
       {"a press on the aim (560), dragged to 100", 560, 100, 100, 100},
   };
@@ -224,6 +228,7 @@ TEST_F(PlayScreen, APressBringsTheCrossUpOnTheAimAndItFollowsThePointer) {
   ASSERT_EQ(presses.size(), cases.size()) << run.output;
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(presses[i].start, cases[i].press) << "where the cross came up";
     EXPECT_EQ(presses[i].cross, cases[i].cross) << "where the cross stood";
     EXPECT_EQ(presses[i].aim, cases[i].aim) << "where the golfer aims after the release";
   }
