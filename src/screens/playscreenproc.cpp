@@ -91,7 +91,6 @@ i16 PointX(u32 point) { return static_cast<i16>(point & 0xFFFF); }
 // ---- the aim drag -------------------------------------------------------------------------------
 
 struct AimDrag {
-  i16 pressX = 0;     // the pointer's x at the press
   i16 markerX = -1;   // the marker's last corner, -1 when forgotten
   i16 markerY = -1;
   bool fresh = false;
@@ -111,10 +110,14 @@ i16 MarkerY() {
   return static_cast<i16>(top < kAimMarkerTop ? kAimMarkerTop : top > kAimMarkerBottom ? kAimMarkerBottom : top);
 }
 
+// The cross stands where the pointer is: it comes up where the button went down and follows the
+// hand, so a plain click aims where the player clicked. Measured from the press after a jump of
+// the pointer to the aim point, the jump counted as a move: a press beside the aim put the cross,
+// and a plain click the aim, as far on the other side of it.
 i16 DraggedX(WinHandle view, u32 point) {
   WinRect r;
   WinGetWindowBounds(view, &r);
-  const i32 x = GamGetAimScreenX() + (PointX(point) - gPlayScreenProc.drag.pressX);
+  const i32 x = PointX(point);
   const i32 low = r.left + kAimMarkerSize;
   const i32 high = r.right - kAimMarkerSize;
   return static_cast<i16>(x < low ? low : x > high ? high : x);
@@ -124,6 +127,11 @@ void MoveMarker(i16 x, i16 y) {
   Send(kPsAimMarker, kWmMove, 0, WinMakePoint(static_cast<u16>(x), static_cast<u16>(y)));
   gPlayScreenProc.drag.markerX = x;
   gPlayScreenProc.drag.markerY = y;
+#ifdef TEEMARK_TEST_BUILD
+  // The whole-program roads read where the cross stands (its centre) as the hand moves it.
+  std::printf("play: aim cross %d\n", x + kAimMarkerSize);
+  std::fflush(stdout);
+#endif
 }
 
 // Every end of the drag gives the pointer back its whole screen and its full speed.
@@ -135,16 +143,17 @@ void ReleasePointer() {
 }
 
 void StartDrag(WinHandle view, u32 point) {
-  gPlayScreenProc.drag.pressX = PointX(point);
   GamSetAimDragActive(1);
   Send(kFlgAreaWindow, kWmShow);
+  const i16 x = DraggedX(view, point);
   const i16 y = MarkerY();
-  PtrSetPosition(GamGetAimScreenX(), static_cast<i16>(y + kAimMarkerSize));
+  // Only the height changes: the pointer stays under the hand, on the cross's line.
+  PtrSetPosition(x, static_cast<i16>(y + kAimMarkerSize));
   if (const WinHandle marker = WindowOf(kPsAimMarker); marker != 0) {
     WinRemoveDelayedMessages(marker, 524);
     WinSendMessage(marker, kWmShow, 0, 0);
   }
-  MoveMarker(static_cast<i16>(GamGetAimScreenX() - kAimMarkerSize), y);
+  MoveMarker(static_cast<i16>(x - kAimMarkerSize), y);
   ScrHideCursor();
   PlrChooseSwing(PlrGetClub());
   WinRect r;
@@ -188,6 +197,11 @@ void EndDrag(WinHandle view, u32 point) {
   ReleasePointer();
   GamSetAimDragActive(0);
   WinRepaintAll();
+#ifdef TEEMARK_TEST_BUILD
+  // The aim the swing will take (the screen x its bearing is read from).
+  std::printf("play: aim set %d\n", GamGetAimScreenX());
+  std::fflush(stdout);
+#endif
 }
 
 void LeaveDrag() {

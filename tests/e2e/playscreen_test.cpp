@@ -4,10 +4,13 @@
 // club bag with its club distance panel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "screenshot.h"
 
@@ -159,6 +162,76 @@ TEST_F(PlayScreen, EscWithTheAimingCrossUpTakesItDownAndKeepsTheAim) {
   // shows as before.
   EXPECT_LT(Differ(escaped, before, 185, 155, 300, 200), 50);
   EXPECT_EQ(MarkerColumns(again, before), std::make_pair(308, 331)) << "the aim is still x 320";
+}
+
+// What the game says of one press on the view: where the cross stood last while the button was
+// held ("play: aim cross X") and the aim the release set ("play: aim set X").
+struct AimPress {
+  int start = -1;  // where the cross came up
+  int cross = -1;  // where it stood last
+  int aim = -1;
+};
+
+std::vector<AimPress> AimPresses(const std::string& output) {
+  std::vector<AimPress> presses;
+  AimPress now;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    int x = 0;
+    if (std::sscanf(line.c_str(), "play: aim cross %d", &x) == 1) {
+      if (now.start < 0) now.start = x;
+      now.cross = x;
+    }
+    if (std::sscanf(line.c_str(), "play: aim set %d", &x) == 1) {
+      now.aim = x;
+      presses.push_back(now);
+      now = AimPress{};
+    }
+  }
+  return presses;
+}
+
+// Presses on the view, one after the other: the cross comes up where the press is and follows
+// the pointer from there, and the release sets the aim where the cross stands, so a click without
+// a drag aims where the player clicked. The play screen's golfer aims at x 320 at first. Measured
+// from the press after the pointer's jump to the aim point, the jump counted as a move: a press
+// 120 left of the aim put the cross, and the click's aim, 120 right of it (the mirror).
+TEST_F(PlayScreen, APressBringsTheCrossUpUnderThePointerAndItFollowsTheHand) {
+  UseFormat(true);
+  struct Case {
+    const char* what;
+    int press;
+    int dragTo;  // -1: released where pressed, without a move
+    int cross;   // where the cross stood last, worked out from the rule above
+    int aim;
+  };
+  const std::vector<Case> cases = {
+      {"a click on the aim point", 320, -1, 320, 320},
+      {"a click left of the aim", 200, -1, 200, 200},
+      {"a click right of the aim (200)", 500, -1, 500, 500},
+      {"a press left of the aim (500), dragged to 260", 200, 260, 260, 260},
+      {"a press right of the aim (260), dragged to 560", 500, 560, 560, 560},
+      {"a press on the aim (560), dragged to 100", 560, 100, 100, 100},
+  };
+  std::string script = "wait 3000\nsettle 30000\n";
+  for (const Case& c : cases) {
+    // While the button is held the window loop is never idle: the steps are paced as the drag
+    // test's are.
+    script += "moveto " + std::to_string(c.press) + " 250\nsettle 30000\ndown left\nwait 300\n";
+    if (c.dragTo >= 0) script += "moveto " + std::to_string(c.dragTo) + " 250\nwait 300\n";
+    script += "up left\nsettle 30000\n";
+  }
+  shots::GameRun run;
+  PlayRun(run).Run(script + "quit\n", kPlayEnv);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<AimPress> presses = AimPresses(run.output);
+  ASSERT_EQ(presses.size(), cases.size()) << run.output;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(presses[i].start, cases[i].press) << "where the cross came up";
+    EXPECT_EQ(presses[i].cross, cases[i].cross) << "where the cross stood";
+    EXPECT_EQ(presses[i].aim, cases[i].aim) << "where the golfer aims after the release";
+  }
 }
 
 }  // namespace
