@@ -89,9 +89,10 @@ void TraceOptions(const char* when) {
   for (u16 h = 0; h < 18; ++h) {
     if (MatchGetHoleInPlay(h) != 0) holes += (holes.empty() ? "" : ",") + std::to_string(h + 1);
   }
-  char line[320];
+  char line[360];
   std::snprintf(line, sizeof line,
-                "tee %u wind %u gusts %u ground %u mulligans %u gimme %u strict %u strokes %u row %u holes %s",
+                "players %u kind %u tee %u wind %u gusts %u ground %u mulligans %u gimme %u strict %u strokes %u row %u holes %s",
+                static_cast<unsigned>(PlrGetNumPlayers()), static_cast<unsigned>(PlrGetLowestHandicapKind()),
                 static_cast<unsigned>(MatchGetOption(kMoTee)), static_cast<unsigned>(MatchGetOption(kMoWindSpeed)),
                 static_cast<unsigned>(MatchGetOption(kMoGusts)), static_cast<unsigned>(MatchGetOption(kMoGround)),
                 static_cast<unsigned>(MatchGetOption(kMoMulligans)), static_cast<unsigned>(MatchGetOption(kMoGimme)),
@@ -583,9 +584,19 @@ void GwpChangeHoleInPlay(i16 change, u16 hole) {
 // ---- procedures ------------------------------------------------------------------------------------
 
 i16 GwpPlayOptionsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  // A thumb dragged on the host ends at a place the other machines cannot know for sure (of the
+  // pointer's steps on the way only some reach them): the value it ended at goes after it, as a
+  // drag's end that carries it (value + 1), and sets the slider there on every machine.
+  if (msg == kWmCommand && wParam == kGadSliderDragEnd && lParam != 0) {
+    GadSetSliderPercent(hwnd, std::min<u32>(lParam - 1, 100));
+    GadUpdateSliderThumb(hwnd);
+  }
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   const u32 value = GadGetSliderValue(hwnd);
+  if (wParam == kGadSliderDragEnd && lParam == 0 && NETIsStarted() != 0 && NETIsHost() != 0) {
+    WinPostDelayedMessage(0, hwnd, kWmCommand, kGadSliderDragEnd, value + 1);
+  }
   switch (WinGetWindowIDFromWinHandle(hwnd)) {
     case kPoWindSlider: MatchSetOption(kMoWindSpeed, static_cast<u16>(value)); break;
     case kPoGustSlider: MatchSetOption(kMoGusts, static_cast<u16>(value)); break;

@@ -24,11 +24,11 @@ inline void SetGlobal(const shots::GameRun& run, const std::string& lines) {
 }
 
 // Both machines' start folders, each with its network trace; the first hosts as "Hoster", the
-// second joins as "Joiner", each with its own set-up (its players' handicap kind among it).
-inline void PrepareHostAndJoiner(shots::NetRun& run, const roads::SetUp& host = {}, const roads::SetUp& joiner = {}) {
+// second joins as "Joiner".
+inline void PrepareHostAndJoiner(shots::NetRun& run) {
   for (size_t i : {0u, 1u}) {
     run.program(i).env["TEEMARK_NET_TRACE"] = run.program(i).run->start / "trace.txt";
-    roads::Prepare(*run.program(i).run, i == 0 ? host : joiner);
+    roads::Prepare(*run.program(i).run, roads::SetUp{});
   }
   SetGlobal(*run.program(0).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=YES\nAnnounceOnWeb=NO\nConnectedID=Hoster\n");
   SetGlobal(*run.program(1).run, "ConnectWindows=31\nConnectTimeOut=60\nHostingGame=NO\nAnnounceOnWeb=NO\nConnectedID=Joiner\n");

@@ -21,6 +21,7 @@
 // TEEMARK_NET_ROAD_SHOTS=DIR keeps the roads' screenshots there for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -408,6 +409,15 @@ std::vector<std::string> LinesBefore(const std::string& output, const std::strin
   return Lines(end == std::string::npos ? output : output.substr(0, end), text);
 }
 
+// The handicap kind of a start folder's saved player 1 (the profile's flags, byte 40: its bits 4-5).
+void SetPlayerLevel(const shots::GameRun& run, unsigned level) {
+  const std::filesystem::path file = run.start / std::filesystem::path("SAVED/PLAYERS/00000001.PLR");
+  std::string bytes = testsupport::ReadFile(file);
+  ASSERT_GT(bytes.size(), 40u);
+  bytes[40] = static_cast<char>((static_cast<u8>(bytes[40]) & ~0x30u) | (level << 4));
+  testsupport::WriteFile(file, bytes);
+}
+
 // The time from one cue's file to another's, in ms (a failure when either was never made).
 long long CueGapMs(const NetRun& run, const std::string& from, const std::string& to) {
   const auto a = run.MadeAt(from), b = run.MadeAt(to);
@@ -423,11 +433,12 @@ long long CueGapMs(const NetRun& run, const std::string& from, const std::string
 // kind 2, the joiner's of kind 1: both screens open with the preset of the lowest kind in the
 // whole table, kind 1 (the match settings' preset of level 1: tee 2, 9 Mulligans, gimmes of 46
 // cm, wind and gusts 16, the ground 66, no handicap strokes, no strict rules), not each machine
-// with its own player's. The host then changes the tee (to the fourth line, tee 3), the wind
-// by dragging its slider's thumb and by its right arrow, the Mulligans by the spinner's upper
-// arrow (9 to the next choice, 18), and the holes (the front nine, then chosen ones down to hole
-// 3 alone, as ChooseHoles does); after each change the joiner's options read as the host's, within a
-// second of the host's action. The joiner's own clicks on its options (a tee, the wind's left
+// with its own player's (the options' lines name the players seated and the lowest kind). The
+// host then changes the tee (to the fourth line, tee 3), the wind by dragging its slider's thumb
+// past the track's right end (100: the thumb stops there) and by its left arrow (98), the
+// Mulligans by the spinner's upper arrow (9 to the next choice, 18), and the holes (the front
+// nine, then chosen ones down to hole 3 alone, as ChooseHoles does); after each change the
+// joiner's options read as the host's, within a second of the host's action. The joiner's own clicks on its options (a tee, the wind's left
 // arrow, the spinner's lower arrow, the holes' first line) change nothing. Both start with the
 // same options; at the first address both read the same tee, yards to the pin and wind, and the
 // hole is played to the same card on both.
@@ -436,14 +447,15 @@ TEST(NetRound, TwoProgramsOfDifferentLevelsPlayTheHostsPlayOptions) {
   NetRun run;
   run.AddProgram(1, "");
   run.AddProgram(2, "");
-  // The wind slider (381..522 x 93..110, its arrows at its ends), the Mulligans' spinner (its
-  // arrows one above the other at 592, 302).
+  // The wind slider (381..522 x 93..110, its arrows at its ends; its thumb's middle at about
+  // x 400 + 1.1 x the wind, 417 for 16), the Mulligans' spinner (its arrows one above the other
+  // at 592, 302).
   const std::string hostOptions =
       "until hostsettled 120000\nuntil joinersettled 120000\nsettle 3000\nshot hostopen.bmp\n"
       "click 236 142\nshot hostact1.bmp\nuntil joinerseen1 30000\nsettle 3000\n"
-      "moveto 398 101\nsettle 3000\ndown left\nwait 100\nmove 15 0\nwait 100\nmove 15 0\nwait 100\nup left\n"
+      "moveto 417 101\nsettle 3000\ndown left\nwait 100\nmove 150 0\nwait 100\nmove 150 0\nwait 600\nup left\n"
       "shot hostact2.bmp\nuntil joinerseen2 30000\nsettle 3000\n"
-      "click 516 101\nshot hostact3.bmp\nuntil joinerseen3 30000\nsettle 3000\n"
+      "click 388 101\nshot hostact3.bmp\nuntil joinerseen3 30000\nsettle 3000\n"
       "click 600 310\nshot hostact4.bmp\nuntil joinerseen4 30000\nsettle 3000\n" +
       ChooseHoles({1, 2, 4, 5, 6, 7, 8, 9}, {}) + "shot hostact5.bmp\nuntil joinerseen5 30000\nsettle 3000\n"
       "shot hostchosen.bmp\nuntil joinerdone 120000\n";
@@ -458,8 +470,13 @@ TEST(NetRound, TwoProgramsOfDifferentLevelsPlayTheHostsPlayOptions) {
   for (size_t to : {0u, 1u}) {
     run.AddCue({false, 0, "options: shown ", 2, run.ProgramFile(to, "hostsettled")});
     run.AddCue({false, 1, "options: shown ", 2, run.ProgramFile(to, "joinersettled")});
+    // What the joiner's options read once it has followed each action: the tee, the wind at
+    // the slider's right end (100) and one step back from it by the left arrow (98), the next
+    // Mulligans choice after 9 (18).
+    const char* seen[] = {"options: changed players 2 kind 1 tee 3 wind 16 ", " tee 3 wind 100 gusts ", " tee 3 wind 98 gusts ",
+                          " tee 3 wind 98 gusts 16 ground 66 mulligans 18 "};
     for (int k = 1; k <= 4; ++k) {
-      run.AddCue({false, 1, "options: changed ", static_cast<size_t>(k), run.ProgramFile(to, "joinerseen" + std::to_string(k))});
+      run.AddCue({false, 1, seen[k - 1], 1, run.ProgramFile(to, "joinerseen" + std::to_string(k))});
     }
     run.AddCue({false, 1, " row 3 holes 3\n", 1, run.ProgramFile(to, "joinerseen5")});
     run.AddCue({false, 1, "SHOT joinerclicked.bmp", 1, run.ProgramFile(to, "joinerdone")});
@@ -481,10 +498,9 @@ TEST(NetRound, TwoProgramsOfDifferentLevelsPlayTheHostsPlayOptions) {
   }
   run.program(0).script = host;
   run.program(1).script = joiner;
-  roads::SetUp hostSetUp, joinerSetUp;
-  hostSetUp.level = 2;
-  joinerSetUp.level = 1;
-  PrepareHostAndJoiner(run, hostSetUp, joinerSetUp);
+  PrepareHostAndJoiner(run);
+  SetPlayerLevel(*run.program(0).run, 2);
+  SetPlayerLevel(*run.program(1).run, 1);
   run.FailFast(std::chrono::seconds(10), std::chrono::seconds(120));
   run.Run(std::chrono::seconds(560));
   const DumpOnFailure dump{run};
@@ -496,7 +512,7 @@ TEST(NetRound, TwoProgramsOfDifferentLevelsPlayTheHostsPlayOptions) {
 
   // Both open with the preset of kind 1, from the whole table, once every machine's players are
   // seated (the second showing: the first is made before the others' players have come).
-  const std::string preset = "tee 2 wind 16 gusts 16 ground 66 mulligans 9 gimme 46 strict 0 strokes 0 row 0 holes "
+  const std::string preset = "players 2 kind 1 tee 2 wind 16 gusts 16 ground 66 mulligans 9 gimme 46 strict 0 strokes 0 row 0 holes "
                              "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18";
   const std::vector<std::string> hostShown = Lines(ho, "options: shown "), joinerShown = Lines(jo, "options: shown ");
   ASSERT_EQ(hostShown.size(), 2u) << ho;
@@ -507,29 +523,20 @@ TEST(NetRound, TwoProgramsOfDifferentLevelsPlayTheHostsPlayOptions) {
   // After each of the host's actions the joiner's options read as the host's did, within a
   // second of the action.
   const std::vector<std::string> joinerChanged = Lines(jo, "options: changed ");
-  ASSERT_GE(joinerChanged.size(), 4u) << jo;
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
-    const std::vector<std::string> hostSoFar = LinesBefore(ho, "options: changed ", "SHOT hostact" + std::to_string(k + 1) + ".bmp");
+    const std::vector<std::string> hostSoFar = LinesBefore(ho, "options: changed ", "SHOT hostact" + std::to_string(k) + ".bmp");
     ASSERT_FALSE(hostSoFar.empty());
-    EXPECT_EQ(joinerChanged[static_cast<size_t>(k - 1)], hostSoFar.back());
+    EXPECT_NE(std::find(joinerChanged.begin(), joinerChanged.end(), hostSoFar.back()), joinerChanged.end()) << hostSoFar.back();
     EXPECT_LT(CueGapMs(run, run.ProgramFile(0, "hostact" + std::to_string(k)), run.ProgramFile(0, "joinerseen" + std::to_string(k))), 1000);
   }
-  EXPECT_LT(CueGapMs(run, run.ProgramFile(0, "hostact5"), run.ProgramFile(0, "joinerseen5")), 1000);
-  EXPECT_EQ(joinerChanged[0].rfind("options: changed tee 3 wind 16 ", 0), 0u) << joinerChanged[0];
-  EXPECT_NE(joinerChanged[1].find(" wind "), std::string::npos);
-  EXPECT_EQ(joinerChanged[1].find(" wind 16 "), std::string::npos) << joinerChanged[1];  // the drag moved it
-  EXPECT_NE(joinerChanged[1], joinerChanged[2]);                                         // and the arrow
-  EXPECT_NE(joinerChanged[3].find(" mulligans 18 "), std::string::npos) << joinerChanged[3];
   // The joiner's own clicks changed nothing: no change of its options from its first click on.
   EXPECT_TRUE(Lines(jo.substr(jo.find("SHOT joinerchosen.bmp")), "options: changed ").empty()) << jo;
   // One set of options at Start, on both: the host's.
   const std::vector<std::string> hostStart = Lines(ho, "options: start "), joinerStart = Lines(jo, "options: start ");
   ASSERT_EQ(hostStart.size(), 1u);
   EXPECT_EQ(hostStart, joinerStart);
-  EXPECT_EQ(hostStart[0].rfind("options: start " + joinerChanged[2].substr(17, joinerChanged[2].find(" mulligans ") - 17), 0), 0u)
-      << hostStart[0];
-  EXPECT_NE(hostStart[0].find(" mulligans 18 gimme 46 "), std::string::npos) << hostStart[0];
+  EXPECT_NE(hostStart[0].find(" tee 3 wind 98 gusts 16 ground 66 mulligans 18 gimme 46 "), std::string::npos) << hostStart[0];
   EXPECT_NE(hostStart[0].find(" holes 3"), std::string::npos) << hostStart[0];
   // At the first address both read the same tee, yards and wind: the host's.
   const std::vector<std::string> hostAddress = Lines(ho, "play: address hole 3 "), joinerAddress = Lines(jo, "play: address hole 3 ");

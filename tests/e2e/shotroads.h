@@ -39,7 +39,6 @@ struct SetUp {
   int gimme = 0;           // centimetres
   std::string holes = "3";  // the playable holes, as the file lists them
   int players = 1;         // human players, files 1 to n
-  int level = -1;          // their handicap kind (0 to 2, the details' bits 4-5); -1 the game's own
 };
 
 // The shared quick-start set-up with this road's format, mulligans and gimme.
@@ -89,10 +88,6 @@ inline void Prepare(shots::GameRun& run, const SetUp& s) {
   std::filesystem::create_directories(std::filesystem::path(run.start.path()) / "SAVED" / "PLAYERS");
   for (int i = 1; i <= s.players; ++i) {
     PlrNewPlayerDetails(kPlrTypeHuman);
-    if (s.level >= 0) {
-      PlayerDetails& details = PlrGetDetailsBuffer();
-      details.flags = static_cast<u8>((details.flags & ~0x30u) | ((static_cast<unsigned>(s.level) & 3u) << 4));
-    }
     // The next free file number: player i's, as the set-up lists them.
     ASSERT_EQ(PlrGetDetailsBuffer().fileNumber, static_cast<u32>(i));
     ASSERT_EQ(PlrSavePlayerDetails(static_cast<u16>(i), kPlrTypeHuman), 0);
