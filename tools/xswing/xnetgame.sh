@@ -322,8 +322,10 @@ if [ "$mode" = options ]; then
   }
   # The tee list (x 186, lines 21 apart from y 69: Women's, Men's, Middle, Champions'): Champions'.
   on h; click 236 142; shot options-tee-host; seen_on_joiner tee
-  # The wind slider (381..522 x 93..110, an arrow at each end): its thumb dragged to the right,
-  # then the right arrow once.
+  # The wind slider (381..522 x 93..110, an arrow at each end; the thumb's middle at about
+  # x 400 + 1.1 x the wind: 409 for the preset of the lowest level, 8): its thumb dragged to the
+  # right (the drag moves it half the pointer's way), then the right arrow once.
+  wind_thumb_x=$((400 + $(grep -a "options: shown " "${logs[h]}" | tail -1 | sed 's/.* wind \([0-9]*\) .*/\1/') * 11 / 10))
   on h; to "$wind_thumb_x" 101; xdo mousedown 1 sleep 0.2 mousemove_relative -- 10 0 sleep 0.1 mousemove_relative -- 10 0 \
     sleep 0.1 mousemove_relative -- 10 0 sleep 0.2 mouseup 1; still; shot options-wind-dragged-host; seen_on_joiner wind-drag
   on h; click 516 101; shot options-wind-arrow-host; seen_on_joiner wind-arrow
