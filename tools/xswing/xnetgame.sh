@@ -276,7 +276,8 @@ for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 500" 1 60; still; shot player-se
 make_player() {  # make_player NAME [LEVEL]: LEVEL 0 to 2, the creation screen's skill line (x 160, y 250 + 20 LEVEL)
   click 218 288 30; shot player-create
   click 222 70; clear_field; typed "$1"; key Return; shot player-create-named
-  if [ -n "${2:-}" ]; then click 227 $((259 + 20 * $2)); shot player-create-level-$2; fi
+  # A level line asks "Change this player's handicap level?": its OK (265, 237).
+  if [ -n "${2:-}" ]; then click 227 $((259 + 20 * $2)); shot player-create-level-question; click 265 237; shot player-create-level-$2; fi
   click 577 405 30; shot player-select-saved
   click 200 92; shot player-select-chosen
 }
