@@ -166,6 +166,7 @@ std::array<u8, kNetShotHeaderSize> MakeHeader(u16 status, const WorldPos* rest, 
   if (s.club) h[kHdrClub] = s.club();
   WorldPos start{};
   if (s.ballPosition) s.ballPosition(&start);
+  start.x = static_cast<i32>(static_cast<u32>(start.x) + static_cast<u32>(os::TestShotStartShift()) * 65536u);
   PutPos(&h[kHdrStart], start);
   if (s.aimScreenX) Put16(&h[kHdrAimX], static_cast<u16>(s.aimScreenX()));
   if (s.lie) Put16(&h[kHdrLie], s.lie());
@@ -182,12 +183,32 @@ std::array<u8, kNetShotHeaderSize> MakeHeader(u16 status, const WorldPos* rest, 
   return h;
 }
 
-// The swing wait ends without a shot, and the machine that sent it is reported.
+// The swing wait ends without a shot, and the game cannot go on: the machines would play two
+// different games from here. This machine leaves it as when a player leaves: the game server is
+// told that this machine's part is broken (it drops it and tells every other machine, which end
+// the game and say why), and the game ends here the same way.
 void RefuseShot() {
   FreeShot();
   gGameClient.swingWait = 0;
   gGameClient.status = kStatusNone;
-  NETPostEventBlock(kNetEventConnectionBroken, gGameClient.server.data(), 10, 132);
+  const NetAddress own = Own();
+  ++gGameClient.packetsBuilt;
+  NETSendElements(kGameBroken, gGameClient.server, own, kClassGameServer, {{ZAMP_ID_SUBJECT, own.data(), 10}}, true,
+                  100, "Gameclt : GclReceiveSwing : Send Failed ");
+  gGameClient.memberLost = 1;
+  NETPostEvent(kNetEventGameOver, 0);
+  gGameClient.nextHoleWait = 0;
+  gGameClient.semaphoreWait = 0;
+}
+
+// This machine can play the shot from its start (the game says so).
+bool StartFitsHere(const u8* h) {
+  if (gGameClient.services.shotStartFits == nullptr) return true;
+  const WorldPos start = GetPos(h + kHdrStart);
+  if (gGameClient.services.shotStartFits(&start)) return true;
+  NETDebugPrint("Gameclt : GclReceiveSwing : the shot's start %d %d %d does not fit this machine's hole\n",
+                start.x, start.y, start.z);
+  return false;
 }
 
 bool HeaderBelongsHere(const u8* h) {
@@ -293,7 +314,7 @@ void ReceiveSwing(const ZampParsedPacket* parsed) {
     std::memcpy(gGameClient.shotBytes, piece, pieceLength);
   }
   gGameClient.assembling = 0;
-  if (!HeaderBelongsHere(h)) {
+  if (!HeaderBelongsHere(h) || !StartFitsHere(h)) {
     RefuseShot();
     return;
   }

@@ -11,9 +11,11 @@
 //
 // A shot travels as pieces of at most 317 bytes of the recorded shot, each behind a 133-byte
 // header (element 196). Every piece is checked before it is copied (length, offset within the
-// one total, at most 64 KB, a repeated piece ignored), and a shot whose header does not belong to
-// the current player's hole is dropped: the swing wait then ends with status 3 and the game
-// server's machine is reported to the network message window (576, code 16).
+// one total, at most 64 KB, a repeated piece ignored). A shot whose header does not belong to the
+// current player's hole, or whose start this machine cannot play (the game's shotStartFits), is
+// refused, never played: nothing another machine sends may end this program. The swing wait then
+// ends with status 3, and the game cannot go on: this machine leaves it as when a player leaves
+// (the game server is told, and tells the others), and the player hears why.
 //
 // The game itself sits beside the network on the same floor and includes it, so the client
 // reaches the player table, the aim and the replay of a swing through a table the game installs
@@ -47,6 +49,9 @@ struct NetGameServices {
   void (*lastPlayablePoint)(WorldPos* out) = nullptr;
   // Loads a received recorded shot for its replay (MouReplaySwing when not given).
   ErrorCode (*replaySwing)(MemHandle shot, const WorldPos* start) = nullptr;
+  // Whether a received shot's start can be played here: this machine shows the golfer there
+  // (every start can when not given). A shot that cannot is refused, never played.
+  bool (*shotStartFits)(const WorldPos* start) = nullptr;
   // Plays the received swing and its flight now (inside the dispatcher).
   void (*playNetworkSwing)() = nullptr;
   // The game's first step once a network game has started on every machine (the course select
@@ -88,7 +93,7 @@ const NetAddress* NETGetGameServerAddress();
 enum : u16 {
   kSemaphoreGameStart = 1,     // the game room's start (host)
   kSemaphoreHost2 = 2,         // waited at by no screen of this game (host)
-  kSemaphoreHost3 = 3,         // waited at by no screen of this game (host)
+  kSemaphorePlayersSeated = 3,  // every machine's players sent from player select (host)
   kSemaphoreMatchSetup = 4,    // the match screen goes back to course select (nobody)
   kSemaphorePlayOptions = 5,   // play options left (host)
   kSemaphoreAddress = 6,       // the play screen's next address (the player)

@@ -75,7 +75,7 @@ u16 Relay(const Request& r, bool ack, bool exceptSender, u8 element, const void*
 // The machine that controls the screens once everybody reached the semaphore.
 bool ReleaseAddress(u32 semaphore, NetAddress* out, const char* what) {
   switch (semaphore) {
-    case kSemaphoreGameStart: case kSemaphoreHost2: case kSemaphoreHost3: case kSemaphorePlayOptions:
+    case kSemaphoreGameStart: case kSemaphoreHost2: case kSemaphorePlayersSeated: case kSemaphorePlayOptions:
     case kSemaphoreScoreCard: case kSemaphoreHost12: case kSemaphoreShuffle: case kSemaphoreCourseList:
     case kSemaphoreCoursesAgreed:
       NETGetOwnAddress(out);

@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -297,6 +298,18 @@ uint32_t TestRevealWaitMs() {
     return value != nullptr ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : 0u;
   }();
   return ms;
+#else
+  return 0;
+#endif
+}
+
+int32_t TestShotStartShift() {
+#ifdef TEEMARK_TEST_BUILD
+  static const int32_t metres = [] {
+    const char* value = std::getenv("TEEMARK_SHOT_START_SHIFT");
+    return value != nullptr ? static_cast<int32_t>(std::clamp<long>(std::strtol(value, nullptr, 10), -10000, 10000)) : 0;
+  }();
+  return metres;
 #else
   return 0;
 #endif

@@ -97,6 +97,11 @@ bool QuickPace();
 // arrive while this machine still reveals; 0 (the game's own pace) unset and in other builds.
 uint32_t TestRevealWaitMs();
 
+// How far east (world x, in metres) this machine moves the start of every shot it sends to the
+// others: TEEMARK_SHOT_START_SHIFT in the test build, so that a road can have a partner's shot
+// arrive that does not fit the receiver's hole; 0 unset and in other builds.
+int32_t TestShotStartShift();
+
 // ---- time ---------------------------------------------------------------------------------
 
 // Milliseconds since an arbitrary origin, wrapping at 32 bits like GetTickCount and timeGetTime.

@@ -38,6 +38,7 @@
 #include "sim/scoring.h"
 #include "sim/standings.h"
 #include "sim/swing.h"
+#include "sim/wind.h"
 #include "core/lessonstate.h"
 #include "window/dialogue.h"
 #include "window/winclasses.h"
@@ -261,6 +262,14 @@ void GamRevealPlayView() {
       name[kPlrNameSize - 1] = 0;
       std::printf("play: turn %s hole %u player %u %s\n", NETIsHost() != 0 ? "here" : "there",
                   static_cast<unsigned>(CrsGetCurrentHole()), static_cast<unsigned>(PlrGetCurrentPlayer()), name);
+      // What the player reads at the address: the tee played, the yards to the pin and the wind
+      // the play options set (its mean speed and gust range in mph; the gusts of the moment
+      // follow each machine's own clock).
+      std::printf("play: address hole %u tee %u yards %d wind %d gusts %u\n", static_cast<unsigned>(CrsGetCurrentHole()),
+                  static_cast<unsigned>(MatchGetOption(kMoTee)),
+                  static_cast<int>(static_cast<double>(PlrGetDistanceToPin()) * 1.0936133 / 65536.0),
+                  static_cast<int>(WndSliderToSpeed(static_cast<u16>(MatchGetOption(kMoWindSpeed))) >> 16),
+                  static_cast<unsigned>(MatchGetOption(kMoGusts)));
     }
     std::fflush(stdout);
     in::RaiseScriptCue("address");
@@ -273,6 +282,36 @@ i16 GamCourseSelectToMatch() {
   GamEnterMatchScreen();
   return 0;
 }
+
+namespace {
+
+// A network game is one game: its play options are the host's, set on the host's screen and
+// followed by every other machine. This machine's players go to every machine (each seats them
+// in the order the game server numbers them), its play options show, and it waits there until
+// every machine has sent its players: each sent its records before asking for the semaphore, so
+// when it is released every machine holds the whole table. The preset then comes from the whole
+// table, the same on every machine, and the screen is made again from it, now driven by the host
+// alone (the release names it): on the other machines it is disabled and follows the host's
+// actions.
+i16 LeaveForNetworkPlayOptions() {
+  if (PlrAnyReplayPlayers() != 0) GamRecreateRecordedRound();
+  PlrSendLocalPlayer();
+  Check(GamScreens().createPlayOptionsScreen());
+  GamEnterPlayOptions();
+  GamScreens().setPlayerSetupEditFlag(0);
+  Destroy(kScrPlayerSelect);
+  Destroy(kScrPlayerCreate);
+  NETWaitSemaphore(kSemaphorePlayersSeated, kScrPlayOptions);
+  // The game ended meanwhile (a machine left): the screens have left it already.
+  if (ScreenGetCurrentID() != kScrPlayOptions) return 0;
+  if (PlrAnyReplayPlayers() == 0) MatchApplyPreset(PlrGetLowestHandicapKind());
+  Destroy(kScrPlayOptions);
+  Check(GamScreens().createPlayOptionsScreen());
+  GamEnterPlayOptions();
+  return 0;
+}
+
+}  // namespace
 
 i16 GamLeavePlayerSelect(u16 forward) {
   if (forward == 0) {
@@ -288,15 +327,13 @@ i16 GamLeavePlayerSelect(u16 forward) {
     GamBeep(3);
     return 0;
   }
+  if (NETIsStarted() != 0) return LeaveForNetworkPlayOptions();
   if (PlrAnyReplayPlayers() == 0) {
     if (MatchGetChangedFlag() != 0) MatchApplyPreset(PlrGetLowestHandicapKind());
   } else {
     // A recorded round plays its shots from its temporary file: made afresh from the round file.
     GamRecreateRecordedRound();
   }
-  // In a network game this machine's players go to every machine, which seat them in the order
-  // the game server numbers them.
-  if (NETIsStarted() != 0) PlrSendLocalPlayer();
   Check(GamScreens().createPlayOptionsScreen());
   GamEnterPlayOptions();
   GamScreens().setPlayerSetupEditFlag(0);

@@ -1,6 +1,7 @@
 // The game's services for the network's game client; see netservices.h.
 #include "play/netservices.h"
 
+#include "course/camera.h"
 #include "net/gameclient.h"
 #include "play/game.h"
 #include "play/perform.h"
@@ -21,6 +22,15 @@ u16 ShotSetting() {
 }
 void SetShotSetting(u16 setting) { PlrSetShotSetting(&setting); }
 
+// Another machine's shot is played here from its start, with the golfer drawn there in the
+// photograph this machine shows: a start that photograph cannot hold (behind its camera, outside
+// it, too far to draw a golfer) cannot be played here.
+bool ShotStartFits(const WorldPos* start) {
+  CamScreenPoint at;
+  if (CamProjectPoint(start, &at, 0) != 0) return false;
+  return CamGolferPercent(CamGetLastDepth()) != 0;
+}
+
 }  // namespace
 
 void GamInstallNetworkServices() {
@@ -39,6 +49,7 @@ void GamInstallNetworkServices() {
   s.setAimScreenX = GamSetAimScreenX;
   s.lastPlayablePoint = BflFindLastPlayablePoint;
   s.replaySwing = MouReplaySwing;
+  s.shotStartFits = ShotStartFits;
   s.playNetworkSwing = GamPlayNetworkSwing;
   s.startCourseSelect = GamNetStartCourseSelect;
   GclInstallGameServices(&s);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/automsg.h"
 #include "core/errors.h"
@@ -71,6 +72,44 @@ constexpr u32 kQuickSaveWaitMs = 500;
 constexpr std::array<u16, 18> kAllHoles = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
+
+#ifdef TEEMARK_TEST_BUILD
+// The play options as they hold now, for the whole-program tests: a line when the screen shows
+// ("shown"), after every change ("changed", once for each new set) and at Start ("start"), so
+// that the machines of a network game can be compared.
+struct OptionsTrace {
+  bool building = false;
+  std::string last;
+};
+OptionsTrace gOptionsTrace;
+
+void TraceOptions(const char* when) {
+  if (gOptionsTrace.building) return;
+  std::string holes;
+  for (u16 h = 0; h < 18; ++h) {
+    if (MatchGetHoleInPlay(h) != 0) holes += (holes.empty() ? "" : ",") + std::to_string(h + 1);
+  }
+  char line[360];
+  std::snprintf(line, sizeof line,
+                "players %u kind %u tee %u wind %u gusts %u ground %u mulligans %u gimme %u strict %u strokes %u row %u holes %s",
+                static_cast<unsigned>(PlrGetNumPlayers()), static_cast<unsigned>(PlrGetLowestHandicapKind()),
+                static_cast<unsigned>(MatchGetOption(kMoTee)), static_cast<unsigned>(MatchGetOption(kMoWindSpeed)),
+                static_cast<unsigned>(MatchGetOption(kMoGusts)), static_cast<unsigned>(MatchGetOption(kMoGround)),
+                static_cast<unsigned>(MatchGetOption(kMoMulligans)), static_cast<unsigned>(MatchGetOption(kMoGimme)),
+                static_cast<unsigned>(MatchGetOption(kMoStrictRules)),
+                static_cast<unsigned>(MatchGetOption(kMoHandicapStrokes)), static_cast<unsigned>(MatchGetOption(kMoSkill)),
+                holes.c_str());
+  const bool changed = std::strcmp(when, "changed") == 0;
+  if (changed && gOptionsTrace.last == line) return;
+  gOptionsTrace.last = line;
+  std::printf("options: %s %s\n", when, line);
+  std::fflush(stdout);
+}
+void TraceBuilding(bool building) { gOptionsTrace.building = building; }
+#else
+void TraceOptions(const char*) {}
+void TraceBuilding(bool) {}
+#endif
 
 ErrorCode Text(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text, u16 flags,
                u8 c1, u8 c2, u32 style = kWsEnabled, u16 classId = kTextClass) {
@@ -392,9 +431,12 @@ ErrorCode BuildPlayOptions() {
 
 ErrorCode GscCreatePlayOptionsScreen() {
   WinLockRepaint();
+  TraceBuilding(true);
   const ErrorCode error = BuildPlayOptions();
+  TraceBuilding(false);
   WinUnlockRepaint();
   ScrSetFont(kFontSmall);
+  if (error == kErrNone) TraceOptions("shown");
   return error;
 }
 
@@ -542,9 +584,19 @@ void GwpChangeHoleInPlay(i16 change, u16 hole) {
 // ---- procedures ------------------------------------------------------------------------------------
 
 i16 GwpPlayOptionsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  // A thumb dragged on the host ends at a place the other machines cannot know for sure (of the
+  // pointer's steps on the way only some reach them): the value it ended at goes after it, as a
+  // drag's end that carries it (value + 1), and sets the slider there on every machine.
+  if (msg == kWmCommand && wParam == kGadSliderDragEnd && lParam != 0) {
+    GadSetSliderPercent(hwnd, std::min<u32>(lParam - 1, 100));
+    GadUpdateSliderThumb(hwnd);
+  }
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
   const u32 value = GadGetSliderValue(hwnd);
+  if (wParam == kGadSliderDragEnd && lParam == 0 && NETIsStarted() != 0 && NETIsHost() != 0) {
+    WinPostDelayedMessage(0, hwnd, kWmCommand, kGadSliderDragEnd, value + 1);
+  }
   switch (WinGetWindowIDFromWinHandle(hwnd)) {
     case kPoWindSlider: MatchSetOption(kMoWindSpeed, static_cast<u16>(value)); break;
     case kPoGustSlider: MatchSetOption(kMoGusts, static_cast<u16>(value)); break;
@@ -552,6 +604,7 @@ i16 GwpPlayOptionsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 
     default: break;
   }
   WinRepaintAll();
+  TraceOptions("changed");
   return result;
 }
 
@@ -566,6 +619,7 @@ i16 GwpHoleCountSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
   }
   GscUpdatePlayForHandicapBox();
   WinRepaintAll();
+  TraceOptions("changed");
   return result;
 }
 
@@ -593,6 +647,7 @@ i16 GwpRatingLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       break;
   }
   GscUpdatePlayForHandicapBox();
+  TraceOptions("changed");
   return result;
 }
 
@@ -641,6 +696,7 @@ i16 GwpHoleButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
   GwpChangeHoleInPlay(0, 0);
   GadSetRectInfo(hwnd, kGadRectBevelled, 52, 58);
   WinRepaintAll();
+  TraceOptions("changed");
   return 0;
 }
 
@@ -672,22 +728,24 @@ i16 GwpHoleCountTextProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   PlaceSlider(kPoCountSlider, MatchGetOption(kMoHolesInPlay));
   GscUpdatePlayForHandicapBox();
   WinRepaintAll();
+  TraceOptions("changed");
   return 0;
 }
 
 i16 GwpRandomHolesRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   const i16 result = GadRadioButtonProc(hwnd, msg, wParam, lParam);
   if (msg == kWmLeftUp) MatchSetOption(kMoRandomHoles, GadGetRadioState(hwnd) != 0 ? 1 : 0);
+  TraceOptions("changed");
   return result;
 }
 
 namespace {
 
-// In a network game every machine goes through the play options on its own screen (no machine
-// drives them for the others), so the holes chosen on one are not seen on another: at Start the
-// host's holes in play (the game server's machine) go to every machine in the holes message,
-// and each, the host too, takes them before the first hole is picked, so that all play the same
-// holes. A machine whose game has ended meanwhile keeps its own.
+// In a network game the play options are the host's: every other machine follows the host's
+// actions on its own screen. At Start the host's holes in play (the game server's machine) go
+// once more to every machine in the holes message, and each, the host too, takes them before the
+// first hole is picked, so that all play the same holes whatever a follower made of the actions
+// it was sent. A machine whose game has ended meanwhile keeps its own.
 void AgreeHolesInPlay() {
   std::array<u8, kHoleCount> holes{};
   for (u16 h = 0; h < kHoleCount; ++h) holes[h] = MatchGetHoleInPlay(h) != 0 ? 1 : 0;
@@ -725,6 +783,7 @@ i16 GwpPlayOptionsStartProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 l
   PlsFatal(PlrSetCurrentPlayer(0, 1));
   GwpApplyPlayOptions();
   if (NETIsSessionActive() != 0) AgreeHolesInPlay();
+  TraceOptions("start");
   CrsSetCurrentHole(GamPickNextHole(0));
   const u32 course = CrsGetCurrentCourse();
   if (CrsOpenCourse(course, CrsGetCurrentHole()) == 0) {
@@ -771,6 +830,7 @@ i16 GwpTeeLineProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   for (u16 h = 0; h < kHoleCount; ++h) {
     if (MatchGetHoleInPlay(h) == 0) SelectCell(h, false);
   }
+  TraceOptions("changed");
   return result;
 }
 
@@ -790,6 +850,7 @@ i16 GwpMulliganSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     const u16 value = static_cast<u16>(GadGetSliderValue(hwnd));
     MatchSetOption(kMoMulligans, value);
     ShowMulligans(value);
+    TraceOptions("changed");
   }
   return result;
 }
@@ -800,6 +861,7 @@ i16 GwpGimmeSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam
     const u16 value = static_cast<u16>(GadGetSliderValue(hwnd));
     MatchSetOption(kMoGimme, value);
     ShowGimme(value);
+    TraceOptions("changed");
   }
   return result;
 }
@@ -825,6 +887,7 @@ i16 GwpMulliganRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
     }
   }
   WinRepaintAll();
+  TraceOptions("changed");
   return result;
 }
 
@@ -833,6 +896,7 @@ i16 GwpHandicapRadioProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPar
   if (msg == kWmLeftUp) {
     MatchSetOption(kMoHandicapStrokes, GadGetRadioState(hwnd) != 0 ? 1 : 0);
     WinRepaintAll();
+    TraceOptions("changed");
   }
   return result;
 }

@@ -24,6 +24,7 @@
 // TEEMARK_NET_ROAD_SHOTS=DIR keeps the roads' screenshots there for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "core/textids.h"
 #include "netpair.h"
 #include "netrun.h"
 #include "screenshot.h"
@@ -456,3 +458,206 @@ TEST(NetRound, TwoProgramsChatWhilePlayingAndOverTheDropPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of `output` holding `text` that stand before the first line holding `mark` (all of
+// them when no line holds it).
+std::vector<std::string> LinesBefore(const std::string& output, const std::string& text, const std::string& mark) {
+  const size_t end = output.find(mark);
+  return Lines(end == std::string::npos ? output : output.substr(0, end), text);
+}
+
+// The handicap kind of a start folder's saved player 1 (the profile's flags, byte 40: its bits 4-5).
+void SetPlayerLevel(const shots::GameRun& run, unsigned level) {
+  const std::filesystem::path file = run.start / std::filesystem::path("SAVED/PLAYERS/00000001.PLR");
+  std::string bytes = testsupport::ReadFile(file);
+  ASSERT_GT(bytes.size(), 40u);
+  bytes[40] = static_cast<char>((static_cast<u8>(bytes[40]) & ~0x30u) | (level << 4));
+  testsupport::WriteFile(file, bytes);
+}
+
+// The time from one cue's file to another's, in ms (a failure when either was never made).
+long long CueGapMs(const NetRun& run, const std::string& from, const std::string& to) {
+  const auto a = run.MadeAt(from), b = run.MadeAt(to);
+  EXPECT_TRUE(a.has_value()) << from;
+  EXPECT_TRUE(b.has_value()) << to;
+  if (!a || !b) return -1;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(*b - *a).count();
+}
+
+}  // namespace
+
+// The play options of a network game are one set, the host's. The host's player is of handicap
+// kind 2, the joiner's of kind 1: both screens open with the preset of the lowest kind in the
+// whole table, kind 1 (the match settings' preset of level 1: tee 2, 9 Mulligans, gimmes of 46
+// cm, wind and gusts 16, the ground 66, no handicap strokes, no strict rules), not each machine
+// with its own player's (the options' lines name the players seated and the lowest kind). The
+// host then changes the tee (to the fourth line, tee 3), the wind by dragging its slider's thumb
+// past the track's right end (100: the thumb stops there) and by its left arrow (98), the
+// Mulligans by the spinner's upper arrow (9 to the next choice, 18), and the holes (the front
+// nine, then chosen ones down to hole 3 alone, as ChooseHoles does); after each change the
+// joiner's options read as the host's, within a second of the host's action. The joiner's own clicks on its options (a tee, the wind's left
+// arrow, the spinner's lower arrow, the holes' first line) change nothing. Both start with the
+// same options; at the first address both read the same tee, yards to the pin and wind, and the
+// hole is played to the same card on both.
+TEST(NetRound, TwoProgramsOfDifferentLevelsPlayTheHostsPlayOptions) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  NetRun run;
+  run.AddProgram(1, "");
+  run.AddProgram(2, "");
+  // The wind slider (381..522 x 93..110, its arrows at its ends; its thumb's middle at about
+  // x 400 + 1.1 x the wind, 417 for 16), the Mulligans' spinner (its arrows one above the other
+  // at 592, 302).
+  const std::string hostOptions =
+      "until hostsettled 120000\nuntil joinersettled 120000\nsettle 3000\nshot hostopen.bmp\n"
+      "click 236 142\nshot hostact1.bmp\nuntil joinerseen1 30000\nsettle 3000\n"
+      "moveto 417 101\nsettle 3000\ndown left\nwait 100\nmove 150 0\nwait 100\nmove 150 0\nwait 600\nup left\n"
+      "shot hostact2.bmp\nuntil joinerseen2 30000\nsettle 3000\n"
+      "click 388 101\nshot hostact3.bmp\nuntil joinerseen3 30000\nsettle 3000\n"
+      "click 600 310\nshot hostact4.bmp\nuntil joinerseen4 30000\nsettle 3000\n" +
+      ChooseHoles({1, 2, 4, 5, 6, 7, 8, 9}, {}) + "shot hostact5.bmp\nuntil joinerseen5 30000\nsettle 3000\n"
+      "shot hostchosen.bmp\nuntil joinerdone 120000\n";
+  ToTheTee tee = LobbyToTee(run, run.program(0).address(), hostOptions);
+  const std::string joinerOptions =
+      "until joinersettled 120000\nsettle 3000\nshot joineropen.bmp\nuntil joinerseen5 180000\nsettle 3000\n"
+      "shot joinerchosen.bmp\nclick 236 79\nsettle 3000\nclick 386 101\nsettle 3000\nclick 600 330\nsettle 3000\n"
+      "click 236 200\nsettle 3000\nshot joinerclicked.bmp\n";
+  const std::string holesChosen = "until holeschosen 120000\n";
+  ASSERT_NE(tee.joiner.find(holesChosen), std::string::npos);
+  tee.joiner.replace(tee.joiner.find(holesChosen), 0, joinerOptions);
+  for (size_t to : {0u, 1u}) {
+    run.AddCue({false, 0, "options: shown ", 2, run.ProgramFile(to, "hostsettled")});
+    run.AddCue({false, 1, "options: shown ", 2, run.ProgramFile(to, "joinersettled")});
+    // What the joiner's options read once it has followed each action: the tee, the wind at
+    // the slider's right end (100) and one step back from it by the left arrow (98), the next
+    // Mulligans choice after 9 (18).
+    const char* seen[] = {"options: changed players 2 kind 1 tee 3 wind 16 ", " tee 3 wind 100 gusts ", " tee 3 wind 98 gusts ",
+                          " tee 3 wind 98 gusts 16 ground 66 mulligans 18 "};
+    for (int k = 1; k <= 4; ++k) {
+      run.AddCue({false, 1, seen[k - 1], 1, run.ProgramFile(to, "joinerseen" + std::to_string(k))});
+    }
+    run.AddCue({false, 1, " row 3 holes 3\n", 1, run.ProgramFile(to, "joinerseen5")});
+    run.AddCue({false, 1, "SHOT joinerclicked.bmp", 1, run.ProgramFile(to, "joinerdone")});
+  }
+  for (int k = 1; k <= 5; ++k) {
+    run.AddCue({false, 0, "SHOT hostact" + std::to_string(k) + ".bmp", 1, run.ProgramFile(0, "hostact" + std::to_string(k))});
+  }
+  const char* who[] = {"host", "joiner"};
+  std::string host = tee.host + OwnTurns(run, 0, 3, kMostTurns);
+  std::string joiner = tee.joiner + OwnTurns(run, 1, 3, kMostTurns);
+  for (size_t i : {0u, 1u}) {
+    std::string& script = i == 0 ? host : joiner;
+    const std::string me = who[i], other = who[1 - i];
+    for (size_t to : {0u, 1u}) run.AddCue({false, i, "play: card hole 3\n", 1, run.ProgramFile(to, me + "card3")});
+    run.AddCue({false, i, "SHOT " + me + "card3.bmp", 1, run.ProgramFile(1 - i, me + "card3seen")});
+    run.AddCue({false, i, "play: round over ", 1, run.ProgramFile(i, me + "over")});
+    script += "until hostcard3 180000\nuntil joinercard3 180000\nuntil " + me + "over 60000\nsettle 3000\nkey Return\n"
+              "settle 3000\nshot " + me + "card3.bmp\nuntil " + other + "card3seen 60000\nquit\n";
+  }
+  run.program(0).script = host;
+  run.program(1).script = joiner;
+  PrepareHostAndJoiner(run);
+  SetPlayerLevel(*run.program(0).run, 2);
+  SetPlayerLevel(*run.program(1).run, 1);
+  run.FailFast(std::chrono::seconds(10), std::chrono::seconds(120));
+  run.Run(std::chrono::seconds(560));
+  const DumpOnFailure dump{run};
+  EXPECT_EQ(run.cutShort(), "");
+  KeepShots(run);
+  const std::string& ho = run.program(0).output;
+  const std::string& jo = run.program(1).output;
+  for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
+
+  // Both open with the preset of kind 1, from the whole table, once every machine's players are
+  // seated (the second showing: the first is made before the others' players have come).
+  const std::string preset = "players 2 kind 1 tee 2 wind 16 gusts 16 ground 66 mulligans 9 gimme 46 strict 0 strokes 0 row 0 holes "
+                             "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18";
+  const std::vector<std::string> hostShown = Lines(ho, "options: shown "), joinerShown = Lines(jo, "options: shown ");
+  ASSERT_EQ(hostShown.size(), 2u) << ho;
+  ASSERT_EQ(joinerShown.size(), 2u) << jo;
+  EXPECT_EQ(hostShown[1], "options: shown " + preset);
+  EXPECT_EQ(joinerShown[1], "options: shown " + preset);
+
+  // After each of the host's actions the joiner's options read as the host's did, within a
+  // second of the action.
+  const std::vector<std::string> joinerChanged = Lines(jo, "options: changed ");
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<std::string> hostSoFar = LinesBefore(ho, "options: changed ", "SHOT hostact" + std::to_string(k) + ".bmp");
+    ASSERT_FALSE(hostSoFar.empty());
+    EXPECT_NE(std::find(joinerChanged.begin(), joinerChanged.end(), hostSoFar.back()), joinerChanged.end()) << hostSoFar.back();
+    EXPECT_LT(CueGapMs(run, run.ProgramFile(0, "hostact" + std::to_string(k)), run.ProgramFile(0, "joinerseen" + std::to_string(k))), 1000);
+  }
+  // The joiner's own clicks changed nothing: no change of its options from its first click on.
+  EXPECT_TRUE(Lines(jo.substr(jo.find("SHOT joinerchosen.bmp")), "options: changed ").empty()) << jo;
+  // One set of options at Start, on both: the host's.
+  const std::vector<std::string> hostStart = Lines(ho, "options: start "), joinerStart = Lines(jo, "options: start ");
+  ASSERT_EQ(hostStart.size(), 1u);
+  EXPECT_EQ(hostStart, joinerStart);
+  EXPECT_NE(hostStart[0].find(" tee 3 wind 98 gusts 16 ground 66 mulligans 18 gimme 46 "), std::string::npos) << hostStart[0];
+  EXPECT_NE(hostStart[0].find(" holes 3"), std::string::npos) << hostStart[0];
+  // At the first address both read the same tee, yards and wind: the host's.
+  const std::vector<std::string> hostAddress = Lines(ho, "play: address hole 3 "), joinerAddress = Lines(jo, "play: address hole 3 ");
+  ASSERT_FALSE(hostAddress.empty());
+  ASSERT_FALSE(joinerAddress.empty());
+  EXPECT_EQ(hostAddress[0], joinerAddress[0]);
+  EXPECT_EQ(hostAddress[0].rfind("play: address hole 3 tee 3 ", 0), 0u) << hostAddress[0];
+  // The hole, played to the same card on both.
+  const std::vector<std::string> hostResults = Lines(ho, "play: result "), joinerResults = Lines(jo, "play: result ");
+  ASSERT_EQ(hostResults.size(), joinerResults.size());
+  for (size_t i = 0; i < hostResults.size(); ++i) EXPECT_EQ(WithoutOffer(hostResults[i]), WithoutOffer(joinerResults[i])) << i;
+  const std::vector<std::string> hostCards = Lines(ho, "play: card scores "), joinerCards = Lines(jo, "play: card scores ");
+  ASSERT_EQ(hostCards.size(), 1u);
+  EXPECT_EQ(hostCards, joinerCards);
+}
+
+// A partner's shot that does not fit this machine's hole: the host's machine sends every shot
+// with its start moved 500 m east (the test build's TEEMARK_SHOT_START_SHIFT), where the
+// joiner's photograph of the tee cannot show a golfer. The host tees off on hole 3. Expected:
+// the joiner refuses the shot and says so in its trace, and does not end: both machines are told
+// that the game cannot go on (the game over, as when a player leaves: the network event 33 on
+// both) and are back in their lobbies, where each program goes on and quits from its script
+// without a fault.
+TEST(NetRound, TwoProgramsAPartnersShotThatDoesNotFitIsRefusedAndEndsNoProgram) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  NetRun run;
+  run.AddProgram(1, "");
+  run.AddProgram(2, "");
+  const ToTheTee tee = LobbyToTee(run, run.program(0).address(), ChooseHoles({1, 2, 4, 5, 6, 7, 8, 9}, {}));
+  run.AddCue({false, 0, "play: turn here hole 3 ", 1, run.ProgramFile(0, "hostturn")});
+  run.AddCue({false, 1, "play: turn there hole 3 ", 1, run.ProgramFile(0, "hostturnseen")});
+  // Each told in its lobby that the game cannot go on.
+  for (size_t i : {0u, 1u}) {
+    for (size_t to : {0u, 1u}) run.AddCue({false, i, "NETMESSAGE ", 1, run.ProgramFile(to, std::string(i == 0 ? "host" : "joiner") + "over")});
+  }
+  run.AddCue({false, 1, "SHOT joinerlobby.bmp", 1, run.ProgramFile(0, "joinerdone")});
+  run.program(0).script = tee.host + "until hostturn 180000\nuntil hostturnseen 180000\nsettle 3000\nplan\n"
+                          "until joinerover 120000\nuntil hostover 120000\nsettle 3000\nshot hostlobby.bmp\nuntil joinerdone 60000\nquit\n";
+  run.program(1).script = tee.joiner + "until joinerover 300000\nuntil hostover 120000\nsettle 3000\nshot joinerlobby.bmp\nquit\n";
+  run.program(0).env["TEEMARK_SHOT_START_SHIFT"] = "500";
+  PrepareHostAndJoiner(run);
+  run.FailFast(std::chrono::seconds(10), std::chrono::seconds(120));
+  run.Run(std::chrono::seconds(420));
+  const DumpOnFailure dump{run};
+  EXPECT_EQ(run.cutShort(), "");
+  KeepShots(run);
+  const std::string& ho = run.program(0).output;
+  const std::string& jo = run.program(1).output;
+  for (size_t i : {0u, 1u}) EXPECT_EQ(run.program(i).exitCode, 0) << i;
+  EXPECT_EQ(jo.find("doesn't fit this photo"), std::string::npos) << jo;
+  const std::string trace = testsupport::ReadFile(run.program(1).run->start / "trace.txt");
+  EXPECT_NE(trace.find("does not fit this machine's hole"), std::string::npos);
+  // No result of the shot on the joiner: it was never played there.
+  EXPECT_EQ(Lines(ho, "play: result ").size(), 1u) << ho;
+  EXPECT_TRUE(Lines(jo, "play: result ").empty()) << jo;
+  // Both back in their lobbies (1107, after the play screen 200), and told there why.
+  for (const std::string* output : {&ho, &jo}) {
+    const size_t play = output->find(" 200\n");
+    ASSERT_NE(play, std::string::npos) << *output;
+    EXPECT_NE(output->find(" 1107\n", play), std::string::npos) << *output;
+    const std::vector<std::string> told = Lines(*output, "NETMESSAGE ");
+    ASSERT_EQ(told.size(), 1u) << *output;
+    EXPECT_EQ(told[0].substr(told[0].rfind(' ') + 1), std::to_string(kTxtPlayerLeft));
+  }
+}

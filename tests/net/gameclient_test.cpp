@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -297,18 +298,89 @@ TEST_F(GameClientTest, MalformedGamePacketsAreDroppedAndTheNextShotApplied) {
   ASSERT_EQ(g_applied.shots.size(), 1u);
   EXPECT_EQ(g_applied.shots[0], data);
   SwingWithin("the shot of 400 bytes after the malformed packets");
-  // Another hole's shot is refused: the wait ends without a shot and the server is reported.
+  EXPECT_EQ(MemGetUsage(nullptr), memory);
+  // Another hole's shot is refused: the wait ends without a shot and the game is over here (its
+  // report to the game server is kept for its acknowledgement).
   Relay(kGameShot, {{ZAMP_ID_SHOT, Piece(0, 10, 0, ShotBytes(10), static_cast<u8>(hole + 1))}});
   RunClient();
   EXPECT_EQ(SwingWithin("another hole's shot, refused"), 3);
   EXPECT_EQ(g_applied.shots.size(), 1u);
   EXPECT_EQ(NETRunDeferred(), 1);
   wintest::g_received.clear();
-  for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);  // the window frees the report's block
+  for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);
   ASSERT_EQ(wintest::g_received.size(), 1u);
-  EXPECT_EQ(wintest::g_received[0].wParam, kNetEventConnectionBroken);
+  EXPECT_EQ(wintest::g_received[0].wParam, kNetEventGameOver);
   EXPECT_EQ(GclIsAssembling(), 0);
-  EXPECT_EQ(MemGetUsage(nullptr), memory);
+}
+
+// Where the game says a received shot's start can be played (the golfer drawn there), and the
+// start it was asked about.
+bool g_startFits = true;
+WorldPos g_startAsked{};
+bool StartFits(const WorldPos* start) {
+  g_startAsked = *start;
+  return g_startFits;
+}
+
+// A shot this machine cannot play is refused, never played: nothing another machine sends may
+// end this program. The game cannot go on then, as when a player leaves: the wait ends with no
+// shot (status 3), the game server is told that this machine's part is broken (command 221 with
+// this machine's own address, so that it drops it and tells every other machine), and the game
+// ends here too (the network event 33) with the player to be told that a player has left. A
+// shot whose start fits, of the same hole, is played as ever.
+TEST_F(GameClientTest, AShotThatCannotBePlayedHereIsRefusedAndTheGameLeftEverywhere) {
+  HostGame({peer_});
+  Create(kNetEventWindow, kWinRootHandle, 0, 0, 1, 1);
+  NetGameServices s = GclGameServices();
+  s.shotStartFits = StartFits;
+  GclInstallGameServices(&s);
+  const u8 hole = CrsGetCurrentHole();
+  struct Case {
+    const char* name;
+    u8 hole;
+    bool fits;
+    bool played;
+  };
+  const Case cases[] = {
+      {"a start that fits, on this hole", hole, true, true},
+      {"a start this machine cannot show", hole, false, false},
+      {"another hole's shot, whatever its start", static_cast<u8>(hole + 1), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_applied = {};
+    g_startFits = c.fits;
+    g_startAsked = {};
+    Bytes piece = Piece(0, 10, 0, ShotBytes(10), c.hole);
+    // The start, 3 x i32 little-endian at byte 6: x 2 m, y -1 (raw), z 300 m.
+    const Bytes start = {0, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0x2C, 0x01};
+    std::copy(start.begin(), start.end(), piece.begin() + 6);
+    OwnClient();
+    ToServer();
+    Relay(kGameShot, {{ZAMP_ID_SHOT, piece}});
+    RunClient();
+    EXPECT_EQ(SwingWithin(c.name), c.played ? 4 : 3);
+    EXPECT_EQ(g_applied.swings, c.played ? 1u : 0u);
+    EXPECT_EQ(g_applied.shots.size(), c.played ? 1u : 0u);
+    if (c.hole == hole) {
+      EXPECT_EQ(g_startAsked.x, 2 * 65536);
+      EXPECT_EQ(g_startAsked.y, -1);
+      EXPECT_EQ(g_startAsked.z, 300 * 65536);
+    }
+    const std::vector<Decoded> sent = ToServer();
+    const auto broken = std::count_if(sent.begin(), sent.end(), [&](const Decoded& d) {
+      const auto* subject = d.Find(ZAMP_ID_SUBJECT);
+      return d.Command() == kGameBroken && subject != nullptr && subject->data == testlink::Addr(own_);
+    });
+    EXPECT_EQ(broken, c.played ? 0 : 1);
+    EXPECT_EQ(GclTakeMemberLost(), c.played ? 0 : 1);
+    wintest::g_received.clear();
+    NETRunDeferred();
+    for (int i = 0; i < 5; ++i) WinDeliverDelayedMessages(0);
+    const auto over = std::count_if(wintest::g_received.begin(), wintest::g_received.end(),
+                                    [](const auto& m) { return m.wParam == kNetEventGameOver; });
+    EXPECT_EQ(over, c.played ? 0 : 1);
+  }
 }
 
 // A shot of several pieces is whole when every one of its bytes has arrived, whatever order the

@@ -36,7 +36,13 @@
 # and later addresses, the in-game menu's Drop, its Chat, Return to end the chat's line and the
 # drop panel's Cancel, then the other orders: Esc before Cancel, OK instead of Cancel, the watching machine's C while the drop
 # panel shows; after each, both programs must go on, the address's shot played and its result
-# alike on both, and both at the same next address); `chat-freeze` (both, the chat first). Each
+# alike on both, and both at the same next address); `chat-freeze` (both, the chat first);
+# `options` (the two players of different levels, the joiner's an intermediate: both play options
+# open the same; the host changes the tee, the wind with a drag of its slider's thumb and with its
+# arrow, and the Mulligans with the spinner's arrow, each seen on the joiner within a second; the
+# joiner's own clicks there change nothing; only the host starts, both start with the same
+# options, both read the same tee, yards and wind at the first address, and hole 1 is played to
+# the same card on both). Each
 # check that fails says so on a line starting "FAILED:" (in OUT/replay.txt too), and the run
 # ends with status 1; a program that hangs is found within bounded waits (--wait S, 60 s).
 #
@@ -69,10 +75,10 @@ while [ $# -gt 0 ]; do
     --mode) mode="$2"; shift 2 ;;
     --port) port="$2"; shift 2 ;;
     --wait) wait_most="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave|chat|freeze|chat-freeze] [--port P] [--wait S]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave|chat|freeze|chat-freeze|options] [--port P] [--wait S]" >&2; exit 2 ;;
   esac
 done
-case "$mode" in hole | round | quit | quit-other | leave | chat | freeze | chat-freeze) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
+case "$mode" in hole | round | quit | quit-other | leave | chat | freeze | chat-freeze | options) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
 for tool in Xvfb xdotool xwd import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool x11-apps imagemagick)" >&2; exit 1; }
 done
@@ -269,18 +275,74 @@ on h; click 552 362
 for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 500" 1 60; still; shot player-select; done
 # Each makes a player of his own (New, the name, Save) and takes him into the game; the host
 # goes on first.
-make_player() {  # make_player NAME
+make_player() {  # make_player NAME [LEVEL]: LEVEL 0 to 2, the creation screen's skill line (x 160, y 250 + 20 LEVEL)
   click 218 288 30; shot player-create
   click 222 70; clear_field; typed "$1"; key Return; shot player-create-named
+  # A level line asks "Change this player's handicap level?": its OK (265, 237).
+  if [ -n "${2:-}" ]; then click 227 $((259 + 20 * $2)); shot player-create-level-question; click 265 237; shot player-create-level-$2; fi
   click 577 405 30; shot player-select-saved
   click 200 92; shot player-select-chosen
 }
+failed=0
+fail() { echo "FAILED: $*" | tee -a "$out/replay.txt" >&2; failed=1; }
 on h; make_player Hamish
-on j; make_player Isobel
+if [ "$mode" = options ]; then on j; make_player Isobel 1; else on j; make_player Isobel; fi
 on h; click 532 422; cue "NETSCREEN [0-9]* 900" 1 60
 on j; click 532 422
 for w in h j; do on "$w"; cue "NETSCREEN [0-9]* 900" 1 60; still; shot play-options; done
 holes="1"
+if [ "$mode" = options ]; then
+  # ---- one set of play options, the host's -------------------------------------------------------
+  # The test build prints the options as they hold: "options: shown ..." when the screen shows
+  # (a first time before every machine's players are seated, a second once they are and the
+  # preset of the whole table is applied), "options: changed ..." after each change.
+  for w in h j; do on "$w"; cue "options: shown " 2 "$wait_most" || fail "$w: the options were never shown for the whole table"; still; shot options-open; done
+  opened_h=$(grep -a "options: shown " "${logs[h]}" | tail -1 | cut -d' ' -f3-)
+  opened_j=$(grep -a "options: shown " "${logs[j]}" | tail -1 | cut -d' ' -f3-)
+  echo "host opened with:   $opened_h" | tee -a "$out/replay.txt"
+  echo "joiner opened with: $opened_j" | tee -a "$out/replay.txt"
+  [ "$opened_h" = "$opened_j" ] || fail "the two play options screens opened differently"
+  # seen_on_joiner WHAT: after the host's action, until the joiner's options read as the host's
+  # (its last "changed" line the host's last), at most --wait; the time it took.
+  seen_on_joiner() {
+    local since now host_line
+    since=$(date +%s.%N)
+    host_line=$(grep -a "options: changed " "${logs[h]}" | tail -1)
+    [ -n "$host_line" ] || { fail "$1: the host's options did not change"; return; }
+    for _ in $(seq $((wait_most * 20))); do
+      [ "$(grep -a "options: changed " "${logs[j]}" | tail -1)" = "$host_line" ] && break
+      sleep 0.05
+    done
+    now=$(date +%s.%N)
+    if [ "$(grep -a "options: changed " "${logs[j]}" | tail -1)" = "$host_line" ]; then
+      awk -v a="$since" -v b="$now" -v w="$1" -v l="${host_line#options: changed }" \
+        'BEGIN { printf "%s: on the joiner within %.2f s: %s\n", w, b - a, l }' | tee -a "$out/replay.txt"
+      awk -v a="$since" -v b="$now" 'BEGIN { exit !(b - a > 1.0) }' && fail "$1 took more than a second to show on the joiner"
+    else
+      fail "$1 never showed on the joiner"
+    fi
+    on j; still 5; shot "options-$1-joiner"
+  }
+  # The tee list (x 186, lines 21 apart from y 69: Women's, Men's, Middle, Champions'): Champions'.
+  on h; click 236 142; shot options-tee-host; seen_on_joiner tee
+  # The wind slider (381..522 x 93..110, an arrow at each end; the thumb's middle at about
+  # x 400 + 1.1 x the wind: 409 for the preset of the lowest level, 8): its thumb dragged to the
+  # right (the drag moves it half the pointer's way), then the right arrow once.
+  wind_thumb_x=$((400 + $(grep -a "options: shown " "${logs[h]}" | tail -1 | sed 's/.* wind \([0-9]*\) .*/\1/') * 11 / 10))
+  on h; to "$wind_thumb_x" 101; xdo mousedown 1 sleep 0.2 mousemove_relative -- 10 0 sleep 0.1 mousemove_relative -- 10 0 \
+    sleep 0.1 mousemove_relative -- 10 0 sleep 0.2 mouseup 1; still; shot options-wind-dragged-host; seen_on_joiner wind-drag
+  on h; click 516 101; shot options-wind-arrow-host; seen_on_joiner wind-arrow
+  # The Mulligans' spinner (its two arrows one above the other at 592, 302): the upper, 9 to 18.
+  on h; click 600 310; shot options-mulligans-host; seen_on_joiner mulligans
+  # The joiner's own clicks change nothing there: a tee, the wind's left arrow, the spinner's
+  # lower arrow.
+  on j
+  before=$(grep -ac "options: changed " "$log" || true)
+  click 236 79; click 386 101; click 600 330; still; shot options-joiner-clicked
+  after=$(grep -ac "options: changed " "$log" || true)
+  if [ "$before" = "$after" ]; then echo "the joiner's own clicks changed nothing" | tee -a "$out/replay.txt"; else fail "the joiner's own clicks changed its options"; fi
+  on h; still; shot options-host-final
+fi
 if [ "$mode" = round ]; then
   # The holes list (x 186, lines 20 apart from y 191: all, the front nine, the back nine, chosen
   # ones): the front nine, then chosen ones, whose panel opens with those nine; a cell (hole h at
@@ -296,7 +358,7 @@ if [ "$mode" = round ]; then
   on j; still; shot holes-chosen-seen
 fi
 on h; click 563 418
-on j; click 563 418
+[ "$mode" = options ] || { on j; click 563 418; }
 first=${holes%% *}
 for w in h j; do on "$w"; cue "play: ready hole $first" 1 120; still 4; shot tee; done
 
@@ -512,8 +574,6 @@ s=0
 
 # ---- the chat and the in-game menu's orders (modes chat, freeze, chat-freeze) -----------------------
 # Every wait here is bounded (--wait, 60 s): a program that waits for ever is told, not waited for.
-failed=0
-fail() { echo "FAILED: $*" | tee -a "$out/replay.txt" >&2; failed=1; }
 seen_count() { grep -ac -- "$2" "${logs[$1]}" || true; }  # seen_count W TEXT
 # The test build's lines for the chat: "NETLOG <ms> 4000 96 1" the panel opened, "... 4000 40 0"
 # closed; "... 4033 8 1" the sign that a line came while the panel was closed, "... 4033 40 0"
@@ -843,7 +903,7 @@ while [ $# -gt 0 ]; do
   hole=$1; shift
   play_hole
   for w in h j; do on "$w"; cue "play: card hole $hole" 1 60; still 10; shot "h$hole-card"; done
-  if [ $# -eq 0 ] && [ "$mode" = round ]; then break; fi
+  if [ $# -eq 0 ] && { [ "$mode" = round ] || [ "$mode" = options ]; }; then break; fi
   # The machine that controls this hole's card: the one whose card, since it showed, says its
   # Next is on (the control passes from card to card).
   controls() { awk -v card="play: card hole $hole" '$0 == card { seen = 1; next } seen && /^play: card next / { print; exit }' "${logs[$1]}" | grep -q "next on"; }
@@ -893,6 +953,20 @@ if [ "$mode" = round ]; then
   done
   for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot round-landed; } || true; done
   no_game_left
+fi
+if [ "$mode" = options ]; then
+  # ---- the same game on both: the options at Start, the first address, the card -------------------
+  for what in "options: start " "play: address hole $first " "play: card scores "; do
+    if cmp -s <(grep -a "$what" "${logs[h]}") <(grep -a "$what" "${logs[j]}") && grep -aq "$what" "${logs[h]}"; then
+      echo "the same on both: $(grep -a "$what" "${logs[h]}" | head -1)" | tee -a "$out/replay.txt"
+    else
+      fail "\"$what\" differs: host $(grep -a "$what" "${logs[h]}" | head -1) / joiner $(grep -a "$what" "${logs[j]}" | head -1)"
+    fi
+  done
+  echo "screenshots and logs in $out"
+  if [ "$failed" != 0 ]; then echo "$0: $mode: see the FAILED lines above" >&2; exit 1; fi
+  echo "$mode: every check passed" | tee -a "$out/replay.txt"
+  exit 0
 fi
 echo "screenshots and logs in $out; replay pace in $out/replay.txt"
 if [ "$failed" != 0 ]; then echo "$0: $mode: see the FAILED lines above" >&2; exit 1; fi
