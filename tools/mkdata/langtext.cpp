@@ -332,6 +332,8 @@ constexpr TextLine kEnglish[] = {
     {kTxtCreditsLast, "See you on the first tee"},
     {kTxtNoneWord, "none"},
     {kTxtLastShotLabel, "Last shot"},
+    {kTxtPinPhotosOnAway, "Pin photos on: a grid one metre square lies over the green in its photographs, so that its slopes can be read. It shows once the green is near."},
+    {kTxtPinPhotosOffAway, "Pin photos off: the green's photographs are shown plain."},
     {kTxtPreviewSkip, "Click or press Esc to skip the preview"},
     {kTxtSwingFirstHint, "Click Swing, then hold the left button down and swing the mouse"},
     {kTxtTrialShotStraight, "That swing carries %s, straight"},
