@@ -321,10 +321,6 @@ i16 GwpCourseSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPara
 }
 
 i16 GwpPlayerSelectProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  // The tabs of the kinds of player are drawn only: their clicks come to the screen.
-  if (msg == kWmLeftUp && GscPlayerSelectClick(static_cast<u16>(lParam & 0xFFFF), static_cast<u16>(lParam >> 16))) {
-    return 0;
-  }
   const i16 result = ScreenProc(hwnd, msg, wParam, lParam, {510, true, true, EscGuard::kNetNotStarted});
   // Shown with all its children, the screen hides again what it keeps hidden.
   if (msg == kWmShow) GscRestorePlayerSelectLook();

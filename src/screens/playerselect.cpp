@@ -16,7 +16,6 @@
 #include "display/font.h"
 #include "display/screen.h"
 #include "net/netcore.h"
-#include "platform/statereset.h"
 #include "play/game.h"
 #include "sim/matchsettings.h"
 #include "play/savedrounds.h"
@@ -65,24 +64,6 @@ constexpr u8 kRoundColour = 95;
 constexpr u8 kPointerColour = 20;
 
 bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
-
-// The kinds of player a game may hold, named in a row of tabs over the left list: a new player
-// sees at once that computer golfers are there to be chosen. A tab is drawn only (its frame
-// and label take no pointer); a click on it reaches the screen, which asks GscPlayerSelectClick.
-struct KindTab {
-  u16 selectorValue;  // the selector's step that shows the kind's panel
-  TextID name;
-};
-constexpr KindTab kKindTabs[] = {{2, kTxtStoredPlayersHeading},
-                                 {3, kTxtComputerGolfersHeading},
-                                 {1, kTxtSavedRoundsHeading}};
-constexpr u16 kTabY = 56, kTabHeight = 21, kTabLeft = 122, kTabGap = 3;
-constexpr u8 kTabChosenInk = 20, kTabInk = 32;
-struct TabPlace {
-  u16 x = 0, w = 0;
-  WinHandle frame = 0, label = 0;
-};
-std::array<TabPlace, 3> gTabs{};
 
 ErrorCode Label(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text,
                 u16 flags, u8 c1, u8 c2, u32 style = kWsEnabled, WinHandle* made = nullptr) {
@@ -233,47 +214,6 @@ ErrorCode BuildGameLists(WinHandle screen) {
   return PlsString(screen, kSelGroupValue, 496, 360, 26, 19, text, kValueFlags, 35, 62);
 }
 
-ErrorCode BuildKindTabs(WinHandle screen) {
-  gTabs = {};
-  ScrSetFont(kFontScreen);
-  u16 x = kTabLeft;
-  for (size_t i = 0; i < std::size(kKindTabs); ++i) {
-    // Recorded rounds are no opponents in a tournament: that list is not built there.
-    if (kKindTabs[i].selectorValue == 1 && InTournament()) continue;
-    u16 w = 0, h = 0;
-    if (ScrGetTextExtent(WinGetTextFromID(kKindTabs[i].name), &w, &h) != kErrNone) w = 60;
-    w = static_cast<u16>(w + 10);
-    WinHandle frame = 0;
-    if (const ErrorCode error = PlsMake(screen, 0, kRectClass, 0, x, kTabY, w, kTabHeight, 1, &frame);
-        error != kErrNone) {
-      return error;
-    }
-    GadSetRectInfo(frame, kGadRectBevelled, 52, 58);
-    WinHandle label = 0;
-    if (const ErrorCode error = Label(frame, 0, x, static_cast<u16>(kTabY + 2), w, 17, kKindTabs[i].name, 0x1A00,
-                                      kTabInk, 52, 0, &label);
-        error != kErrNone) {
-      return error;
-    }
-    gTabs[i] = {x, w, frame, label};
-#ifdef TEEMARK_TEST_BUILD
-    std::printf("select: tab %s at %u %u\n", WinGetTextFromID(kKindTabs[i].name), static_cast<unsigned>(x + w / 2),
-                static_cast<unsigned>(kTabY + kTabHeight / 2));
-#endif
-    x = static_cast<u16>(x + w + kTabGap);
-  }
-  return kErrNone;
-}
-
-// The chosen kind's tab in the light ink, the others plain.
-void MarkChosenTab(u16 selectorValue) {
-  for (size_t i = 0; i < std::size(kKindTabs); ++i) {
-    if (gTabs[i].label == 0 || WinIsValidHandle(gTabs[i].label) == 0) continue;
-    WinSetTextColour(gTabs[i].label, kKindTabs[i].selectorValue == selectorValue ? kTabChosenInk : kTabInk);
-    WinRepaintWindow(gTabs[i].label);
-  }
-}
-
 ErrorCode BuildPlayerSelect() {
   if (!InTournament() && MatchGetOption(kMoFormat) == 1) MatchSetExtOption(kMoGroupSize, MatchGetMaxPlayers());
   WinHandle screen = 0;
@@ -288,10 +228,8 @@ ErrorCode BuildPlayerSelect() {
     return error;
   }
   ScrSetFont(kFontHeading);
-  // The list's heading and the selector stay for the screen's code that steps them; the tabs
-  // over the list name and choose its kind, so both are kept out of sight.
   ErrorCode error = Label(screen, kSelSelectorHeading, 140, 58, 163, 19, kTxtStoredPlayersHeading,
-                          0x1800, 53, 89, kWsHidden);
+                          0x1800, 53, 89);
   ScrSetFont(kFontScreen);
   if (error != kErrNone) return error;
   const u32 steps[] = {0, 1, 2, 3, 4};
@@ -302,9 +240,6 @@ ErrorCode BuildPlayerSelect() {
       error != kErrNone) {
     return error;
   }
-  PlsSendTo(kSelSelector, kWmHide, 1);
-  PlsSendTo(kSelSelector, kWmDisable, 1);
-  if (error = BuildKindTabs(screen); error != kErrNone) return error;
   if (error = BuildPanels(screen); error != kErrNone) return error;
   if (error = MakeModeButton(screen, kSelDeleteMode, 157, 230, 250, kTxtDeleteButton);
       error != kErrNone) {
@@ -430,12 +365,7 @@ void ShowSelectorPanel(u16 value) {
     PlsFatal(WinSetWindowText(title, heading, 0x1800));
     ScrSetFont(kFontSmall);
   }
-  MarkChosenTab(value == 1 || value == 3 ? value : 2);
   WinRepaintAll();
-#ifdef TEEMARK_TEST_BUILD
-  // Whole-program roads read which list stands.
-  std::printf("select: list %s\n", WinGetTextFromID(heading));
-#endif
 }
 
 i16 GameRow(u32 key, WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
@@ -670,15 +600,8 @@ void GscRefillPlayerLists() {
 
 void GscRestorePlayerSelectLook() {
   if (WinWindowIDExists(kSelScreen) == 0) return;
-  for (const WindowID wid : {kSelDetailsPanel, kSelComputerDetails, kSelRemoveArrow, kSelSelectorHeading, kSelSelector}) {
+  for (const WindowID wid : {kSelDetailsPanel, kSelComputerDetails, kSelRemoveArrow}) {
     PlsSendTo(wid, kWmHide, 1);
-  }
-  PlsSendTo(kSelSelector, kWmDisable, 1);
-  // The screen's enabling reaches the tabs too: drawn only, they leave their clicks to it.
-  for (const TabPlace& tab : gTabs) {
-    for (const WinHandle h : {tab.frame, tab.label}) {
-      if (h != 0 && WinIsValidHandle(h) != 0) WinSendMessage(h, kWmDisable, 0, 0);
-    }
   }
   const WinHandle selector = PlsHandle(kSelSelector);
   ShowSelectorPanel(selector != 0 ? static_cast<u16>(GadGetSliderValue(selector)) : 2);
@@ -715,26 +638,6 @@ u16 GwpFitNameToBox(const char* name) {
   if (result == 0 && w1 + w2 + 4 > 150) result = 1;
   ScrSetFont(kFontSmall);
   return result;
-}
-
-bool GscPlayerSelectClick(u16 x, u16 y) {
-  if (WinWindowIDExists(kSelScreen) == 0 || y < kTabY || y >= kTabY + kTabHeight) return false;
-  for (size_t i = 0; i < std::size(kKindTabs); ++i) {
-    const TabPlace& tab = gTabs[i];
-    if (tab.label == 0 || x < tab.x || x >= tab.x + tab.w) continue;
-    const u16 value = kKindTabs[i].selectorValue;
-    // A network game holds its people only: the other kinds' lists stay shut there, as the
-    // selector keeps them.
-    if (NETIsSessionActive() != 0 && value != 2) return true;
-    if (value == 1 && PlrAnyReplayPlayers() != 0) return true;
-    if (const WinHandle selector = PlsHandle(kSelSelector); selector != 0) {
-      GadSetSliderValue(selector, value);
-      GadUpdateSliderThumb(selector);
-    }
-    ShowSelectorPanel(value);
-    return true;
-  }
-  return false;
 }
 
 u16 GwpListSliderSteps(u16 items) { return items > kSelLinesShown ? static_cast<u16>(items - 7) : 1; }
@@ -957,5 +860,3 @@ i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
   WinRepaintAll();
   return 0;
 }
-// Joins the tests' one reset of every module (platform/statereset.h).
-const StateReset kPlayerSelectReset(kStateLayerScreens, [] { gTabs = {}; });

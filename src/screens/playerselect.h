@@ -35,9 +35,6 @@ void GscRefillPlayerLists();
 // remove arrow, the panels the selector does not show, empty lines, scroll bars of lists that
 // fit) is hidden again.
 void GscRestorePlayerSelectLook();
-// A click on player select at (x, y) that no control took: on a tab of the kinds of player it
-// shows that kind's list (true); elsewhere false.
-bool GscPlayerSelectClick(u16 x, u16 y);
 
 // Mode 0: player select built again, its lists filled, and entered; other modes do nothing.
 void GwpEnterPlayerSelectAgain(u16 mode);
