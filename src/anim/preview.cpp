@@ -17,6 +17,8 @@
 #include "core/memory.h"
 #include "core/options.h"
 #include "core/setup.h"
+#include "core/textids.h"
+#include "course/cardyards.h"
 #include "course/course.h"
 #include "scene/photocache.h"
 #include "scene/photodb.h"
@@ -34,6 +36,7 @@
 #include "window/wingeom.h"
 #include "window/winlooks.h"
 #include "window/winloop.h"
+#include "window/window.h"
 
 // ---- the script ------------------------------------------------------------------------------
 
@@ -370,6 +373,21 @@ void Wipe(u16* picture, const u16* photo, u8 wipe) {
   Repaint290();
 }
 
+// The hole's length from the back tee in the player's units with its unit word, as the card
+// gives it: the notes leave the figure to the game, so that a metric game reads metres.
+std::string HoleLengthText() {
+  constexpr u16 kBackTee = 3;
+  const u16 hole = static_cast<u16>(CrsGetCurrentHole());
+  char text[32];
+  if (OptGetOption(11) == 1) {
+    std::snprintf(text, sizeof text, "%d %s", static_cast<int>(CrsGetLengthYards(hole, kBackTee)),
+                  WinGetTextFromID(kTxtYardsUnit));
+  } else {
+    std::snprintf(text, sizeof text, "%d m", static_cast<int>(CrsGetCourseInfo(7, hole, kBackTee)));
+  }
+  return text;
+}
+
 void StartSpeech(const char* section) {
   if (gPreview.sounds == 0 || section[0] == '\0') return;
   // The first frame's notes name the hole and its par; they stay at the top of the box while
@@ -383,6 +401,7 @@ void StartSpeech(const char* section) {
   }
   ++gPreview.notesLoaded;
   TtyLoadChannelText(3, NotesName().c_str(), section);
+  TtyFillChannelField(3, kEcbLengthField, HoleLengthText().c_str());
   const char* word = TtyGetTextBuffer();
   if (word == nullptr || word[0] == '\0') return;
   const std::string path = GeneralFolder() + SetupGetCourseLangName() + "\\" + word;

@@ -18,6 +18,8 @@
 // the previous point, the rest the delay in ms before the next); x = -1, or the end of the
 // data (at most 1000 points), ends the drawing. Lines are clipped to the photograph, inset by
 // the pen.
+// Notes: the field kEcbLengthField stands for the hole's length from the back tee, which the
+// game writes in the player's units with its unit word when the section is typed.
 #pragma once
 
 #include <array>
@@ -31,6 +33,7 @@
 
 inline constexpr u16 kEcbFrames = 50;
 inline constexpr WindowID kEcbWindow = 290;
+inline constexpr char kEcbLengthField[] = "{length}";
 // Commands (message 273) of the preview window: its own steps, posted to itself (the start, the
 // next photograph, a step of the chalk line, the commentary's next piece), and from outside the
 // open (the play screen's preview button) and the close (a click, the end of its commentary).

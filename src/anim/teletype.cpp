@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "anim/animservices.h"
 #include "anim/preview.h"
@@ -460,6 +461,20 @@ void TtyClearLines(u8 channel) {
 }
 
 const char* TtyGetTextBuffer() { return g_wordBuffer.data(); }
+
+void TtyFillChannelField(u8 channel, const char* field, const char* value) {
+  TeletypeChannel* c = Channel(channel);
+  if (c == nullptr || field == nullptr || field[0] == '\0' || value == nullptr) return;
+  char* const text = c->text.data();
+  const size_t read = std::min<size_t>(c->read, std::strlen(text));
+  char* const at = std::strstr(text + read, field);
+  if (at == nullptr) return;
+  const std::string after = at + std::strlen(field);
+  const std::string filled = std::string(text, at) + value + after;
+  const size_t n = std::min<size_t>(filled.size(), kTtyTextSize - 1);
+  std::memcpy(text, filled.data(), n);
+  text[n] = '\0';
+}
 
 u32 TtyLoadTextFile(const char* fileName, MemHandle* block) {
   while (!TtyIsSpeechDone()) os::Sleep(1);

@@ -56,6 +56,10 @@ void TtyClearLines(u8 channel);
 // lines scroll (at most all but one line; a clear lets them go).
 void TtyEndKeepingLines(u8 channel, bool hold);
 const char* TtyGetTextBuffer();
+// Writes `value` over the first `field` in what the channel has still to type: a figure its
+// text leaves for the game to fill, such as a length in the player's units. The text is cut to
+// the channel's size; nothing changes when the field is not there.
+void TtyFillChannelField(u8 channel, const char* field, const char* value);
 // 1 while the channel has no text running (nothing loaded, or its text has ended).
 u16 TtyIsChannelIdle(u8 channel);
 // Waits for the previous speech to end, frees *block, then reads the whole file into a new

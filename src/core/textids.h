@@ -554,6 +554,8 @@
   X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */ \
   X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */ \
   X(kTxtLastShotLabel, 795) /* the practice header: the figure beside it is the last shot's length */ \
+  X(kTxtPinPhotosOnAway, 798) /* Pin photos switched on where the photograph cannot show the grid */ \
+  X(kTxtPinPhotosOffAway, 799) /* and switched off there */ \
   X(kTxtCalibrateSpeedsX, 840) /* "%d %d": the calibration's fastest report left and right */ \
   X(kTxtCalibrateSpeedsY, 841) /* "%d %d": its fastest report forward and back */ \
   X(kTxtCalibrateTooSlow1, 842) /* the calibration's click before every way went quicker than the start */ \

@@ -36,6 +36,7 @@
 #include "play/screenids.h"
 #include "window/dialogue.h"
 #include "window/gadget.h"
+#include "window/screenids.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
 #include "window/winloop.h"
@@ -66,6 +67,7 @@ constexpr u16 kPlanViewOption = 3;
 struct GameMenuState {
   bool planViewUnderMenu = false;
   bool planViewEnabledUnderMenu = false;
+  bool planViewOptionUnderMenu = false;  // the option as the menu found it
 };
 GameMenuState gGameMenu;
 constexpr WindowID kMenu = 239;
@@ -325,13 +327,20 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
   if (GamIsGameMenuOpen() != 0) {
     if (WinWindowIDExists(kMenu)) WinSendMessageToWindowID(kMenu, kWmDestroy, 0, 0);
     GamSetGameMenuOpen(0);
-    // The plan view comes back where the menu stood over it.
-    if (gGameMenu.planViewUnderMenu && OptGetOption(kPlanViewOption) == 1) {
+    // The plan view comes back where the menu stood over it; one switched on from the menu
+    // shows now, as at an address, unless the club bag stands in its place.
+    const bool planOn = OptGetOption(kPlanViewOption) == 1;
+    const bool switchedOn = planOn && !gGameMenu.planViewOptionUnderMenu;
+    const bool bagOpen = WinWindowIDExists(kPsClubBag) != 0 && WinIsWindowIDVisible(kPsClubBag) != 0;
+    if (planOn && (gGameMenu.planViewUnderMenu || (switchedOn && !bagOpen))) {
       SendTo(kPlanView, kWmShow);
-      if (gGameMenu.planViewEnabledUnderMenu) SendTo(kPlanView, kWmEnable);
+      if (gGameMenu.planViewUnderMenu ? gGameMenu.planViewEnabledUnderMenu : NscGetControlState() > 1) {
+        SendTo(kPlanView, kWmEnable);
+      }
     }
     gGameMenu.planViewUnderMenu = false;
     gGameMenu.planViewEnabledUnderMenu = false;
+    gGameMenu.planViewOptionUnderMenu = false;
     // The network held while the menu stood open goes on.
     GclReleaseMenuHold();
   } else {
@@ -344,6 +353,7 @@ i16 GamGameMenuButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lPa
     }
     // The menu's upper rows reach into the plan view, which would draw over them.
     gGameMenu.planViewUnderMenu = WinWindowIDExists(kPlanView) != 0 && WinIsWindowIDVisible(kPlanView) != 0;
+    gGameMenu.planViewOptionUnderMenu = OptGetOption(kPlanViewOption) == 1;
     // Disabled too while the menu stands: a hidden window still takes the pointer when it is
     // enabled (as the drop panel leaves it), and the plan view took the clicks meant for the
     // upper rows (the chat's among them), opening the view of its target instead.

@@ -106,7 +106,11 @@ void GamFormatDistanceIn(char* text, std::size_t size, i32 distance, u16 kind, b
 
 void GamFormatCourseLengthIn(char* text, std::size_t size, u16 hole, u16 tee, u16 kind, bool imperial) {
   if (imperial) {
-    std::snprintf(text, size, "%3d", static_cast<int>(CrsGetLengthYards(hole, tee)));
+    if ((kind & kGamDistanceNoUnit) != 0) {
+      std::snprintf(text, size, "%3d", static_cast<int>(CrsGetLengthYards(hole, tee)));
+    } else {
+      std::snprintf(text, size, "%3d %s", static_cast<int>(CrsGetLengthYards(hole, tee)), WinGetTextFromID(kYardTextId));
+    }
     return;
   }
   const i32 metres = CrsGetCourseInfo(hole == 0 ? 0 : 7, hole, tee);

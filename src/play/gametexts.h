@@ -16,9 +16,9 @@ inline constexpr u16 kGamDistanceNoUnit = 16;
 // option 11 is 1, metric otherwise.
 void GamFormatDistance(char* text, std::size_t size, i32 distance, u16 kind);
 // A length of the course card: the whole course's from the tee (hole 0) or a hole's. In yards
-// the card's own figure ("%3d"), so that every screen shows the same number as the card and
-// the course's description; in metres the whole metres the course keeps, written as
-// GamFormatDistance writes `kind`.
+// the card's own figure ("%3d", with the unit word unless `kind` drops it), so that every
+// screen shows the same number as the card; in metres the whole metres the course keeps,
+// written as GamFormatDistance writes `kind`.
 void GamFormatCourseLength(char* text, std::size_t size, u16 hole, u16 tee, u16 kind);
 void GamFormatCourseLengthIn(char* text, std::size_t size, u16 hole, u16 tee, u16 kind, bool imperial);
 // The same with the unit system and the imperial unit word given.

@@ -147,7 +147,7 @@ ErrorCode CreateFixedWindows(WinHandle screen) {
       return error;
     }
     WinHandle value = 0;
-    if (error = WinCreateWindow(&value, r.value, kWcText, 0, 540, r.y, 46, 17, screen, 0);
+    if (error = WinCreateWindow(&value, r.value, kWcText, 0, 540, r.y, 80, 17, screen, 0);
         error != kErrNone) {
       return error;
     }
@@ -306,7 +306,8 @@ ErrorCode GscLoadCoursePictures(u32 course) {
   const u32 second = static_cast<u32>(CrsGetCourseInfo(3, 0, kTeeIndex));
   std::snprintf(text, sizeof text, "%3u", static_cast<unsigned>(second));
   if (const ErrorCode error = SetRaw(kValueSecond, text, kValueFlags); error != kErrNone) return error;
-  GamFormatCourseLength(text, sizeof text, 0, kTeeIndex, 24);
+  // With its unit: the description beside it names none.
+  GamFormatCourseLength(text, sizeof text, 0, kTeeIndex, 8);
   if (const ErrorCode error = SetRaw(kValueLength, text, kValueFlags); error != kErrNone) return error;
   // The description is read as it is: a missing or empty file leaves the box empty, a long one
   // is cut to the box. It lies under the courses' common folder: the course data path names a

@@ -518,13 +518,12 @@ void GscShowAIPlayerDetails(u16 fileNumber) {
   PlsFatal(WinSetWindowString(PlsHandle(6101), details.name.data(), 0x800));
   const u16 level = (details.flags >> 4) & 3;
   char text[64];
-  float mark = 0;
-  AIPlrGetNewAttribute(9, &mark);
+  // The level's word alone: the attribute figure the list once put after it (0.0 for every
+  // golfer shipped) told a player nothing; the golfer's attributes have a screen of their own.
   if (level <= 2) {
-    std::snprintf(text, sizeof text, "%s %.1f", WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + level)),
-                  static_cast<double>(mark));
+    std::snprintf(text, sizeof text, "%s", WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + level)));
   } else {
-    std::snprintf(text, sizeof text, "BAD SKILL LEVEL! %.1f", static_cast<double>(mark));
+    std::snprintf(text, sizeof text, "BAD SKILL LEVEL!");
   }
   PlsFatal(WinSetWindowString(PlsHandle(6102), text, 0x800));
   GwpFormatHandicap(text, sizeof text, details.handicap);

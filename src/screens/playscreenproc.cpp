@@ -9,12 +9,14 @@
 #include "core/input.h"
 #include "core/memory.h"
 #include "core/options.h"
+#include "core/textids.h"
 #include "core/errors.h"
 #include "course/course.h"
 #include "platform/statereset.h"
 #include "scene/flag.h"
 #include "scene/greengrid.h"
 #include "scene/photocache.h"
+#include "display/font.h"
 #include "display/screen.h"
 #include "anim/preview.h"
 #include "net/gameclient.h"
@@ -64,6 +66,7 @@ constexpr u16 kAimMarkerSize = 12;  // the marker's hot spot: 12 pixels from its
 constexpr i16 kAimMarkerTop = 48;
 constexpr i16 kAimMarkerBottom = 430;
 constexpr u16 kPlanViewOption = 3;
+constexpr u16 kGreenGridOption = 2;  // the pin photos' grid (scene/greengrid.h)
 constexpr u8 kMenuItemPressed = 44;
 constexpr u8 kMenuItemText = 32;
 
@@ -303,6 +306,20 @@ void TogglePhotos() {
   GgrToggle();
   if (polling) NETSuspendPolling(0);
   ScrSetCursor(0);
+  // Far from the green the grid lies beyond what the photograph shows, or too small to see:
+  // the player is told what the switch did, since the picture cannot show it.
+  constexpr i32 kGridSeenWithin = 50 * 65536;
+  if (PlrGetNumPlayers() == 0) return;
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  if (CrsDistanceToPin(&ball) <= kGridSeenWithin) return;
+  const WinHandle screen = WindowOf(kPsScreen);
+  if (screen == 0) return;
+  char text[256];
+  std::snprintf(text, sizeof text, "%s",
+                WinGetTextFromID(OptGetOption(kGreenGridOption) != 0 ? kTxtPinPhotosOnAway : kTxtPinPhotosOffAway));
+  ScrWrapText(text, 40);
+  WinCreateMessageDialog(screen, 4, text);
 }
 
 // The dialogue is over: the screen's children come back and the pointer starts afresh.

@@ -204,6 +204,26 @@ TEST_F(Teletype, SectionsEndAtTheNextHeaderAndMatchWithoutCase) {
   EXPECT_EQ(TtyGetChannelForTests(0).idle, 0);
 }
 
+// A figure the notes leave to the game ("{length}") is written in before the text is typed:
+// the text's length follows the value; a text without the field, or a field already typed
+// past, is left as it was.
+TEST_F(Teletype, AFieldOfTheTextIsFilledBeforeItIsTyped) {
+  Load("a par 4 of {length} from the back tee.");
+  TtyFillChannelField(0, "{length}", "390 m");
+  EXPECT_EQ(TtyGetChannelForTests(0).textLength, std::string("a par 4 of 390 m from the back tee.").size());
+  EXPECT_EQ(RunToEnd(), kTtyAllDone);
+  EXPECT_EQ(Line(0).rfind("a par 4 of 390 m", 0), 0u) << Line(0);
+
+  Load("no field here");
+  TtyFillChannelField(0, "{length}", "427 yds");
+  EXPECT_EQ(TtyGetChannelForTests(0).textLength, 13u);
+
+  // A value longer than the channel's room is cut to it, never past it.
+  Load("{length}");
+  TtyFillChannelField(0, "{length}", std::string(kTtyTextSize + 100, 'x').c_str());
+  EXPECT_EQ(TtyGetChannelForTests(0).textLength, kTtyTextSize - 1);
+}
+
 TEST_F(Teletype, TheEndWaitsForTheSpeech) {
   // 22050 samples of 2 bytes at 22.05 kHz: 2000 ms, 2000 x 1193.0465 = 2386093 ticks.
   MemHandle samples = 0;

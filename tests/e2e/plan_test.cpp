@@ -3,12 +3,14 @@
 // shots 500 ms apart, and a click on the fairway setting the target.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "screenshot.h"
+#include "shotroads.h"
 #include "winlog.h"
 
 namespace {
@@ -94,3 +96,41 @@ TEST_F(PlanView, ThePlanWindowShowsTheHoleWithItsMarkersAndTakesATarget) {
 }
 
 }  // namespace
+
+#ifdef TEEMARK_TEST_BUILD
+
+// Pixels that differ between two screenshots in a rectangle.
+int Changed(const shots::Screenshot& a, const shots::Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) n += Same(a.At(x, y), b.At(x, y)) ? 0 : 1;
+  }
+  return n;
+}
+
+// The in-game menu on the first tee (its button at 40, 462; rows from the bottom at 420 upward,
+// 23 apart: quit, options, Plan view at 374, Pin photos at 351, the preview; each row's text
+// 94 x 19 at 32, y + 3). Plan view hides the plan inset and a second Plan view brings it back;
+// Pin photos on the tee, where no photograph shows the green's grid, says what it did.
+TEST(PlanViewMenu, PlanViewTwiceBringsTheInsetBackAndPinPhotosOnTheTeeSaysSo) {
+  shots::GameRun run;
+  roads::Prepare(run, {});
+  roads::Script script;
+  script.Until("play: ready ", 1).Shot("before.bmp");
+  script.Click(40, 462).Click(79, 385).Shot("off.bmp");
+  script.Click(40, 462).Click(79, 385).Shot("on.bmp");
+  script.Click(40, 462).Click(79, 362).Shot("pin.bmp");
+  run.Run(script.Text(), roads::kEnv, {"-wireplay"}, std::chrono::seconds(150), script.Cues());
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  roads::Keep(run, "planmenu-", {"before.bmp", "off.bmp", "on.bmp", "pin.bmp"});
+  const shots::Screenshot before = run.Shot("before.bmp"), off = run.Shot("off.bmp"), on = run.Shot("on.bmp"),
+                         pin = run.Shot("pin.bmp");
+  ASSERT_TRUE(before.Valid() && off.Valid() && on.Valid() && pin.Valid()) << run.output;
+  // The inset: window 218 at (520, 100), about 110 x 250 of the hole's plan.
+  EXPECT_GT(Changed(before, off, 525, 105, 625, 340), 2000) << "Plan view did not hide the inset";
+  EXPECT_LT(Changed(before, on, 525, 105, 625, 340), 200) << "a second Plan view did not bring it back";
+  // Pin photos on the tee: a message over the middle of the screen.
+  EXPECT_GT(Changed(on, pin, 160, 160, 480, 320), 5000) << "Pin photos on the tee showed nothing";
+}
+
+#endif  // TEEMARK_TEST_BUILD

@@ -38,8 +38,9 @@ std::string DescriptionText(const MkCourseModel& course) {
   int par = 0;
   for (const MkHoleModel& hole : course.holes) par += hole.par;
   std::string text = course.name + "\n\n";
-  text += Format("18 holes, par %d, %d yards from the back tees.\n", par,
-                 course.teeCards[3].yards);
+  // The length stands beside the box in the player's units: a figure here could only be in
+  // one unit.
+  text += Format("18 holes, par %d, played from four tees.\n", par);
   // The course select's box shows six lines of 46 characters: the name, a blank line, two
   // lines of figures and two of words. Anything longer is cut off mid-sentence.
   text += "Rolling links: bunkers guard the greens, and ponds wait on some holes.\n";

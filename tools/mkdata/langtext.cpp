@@ -332,6 +332,8 @@ constexpr TextLine kEnglish[] = {
     {kTxtCreditsLast, "See you on the first tee"},
     {kTxtNoneWord, "none"},
     {kTxtLastShotLabel, "Last shot"},
+    {kTxtPinPhotosOnAway, "Pin photos on: a one-metre grid over the green shows its slopes, in the photographs near the green."},
+    {kTxtPinPhotosOffAway, "Pin photos off: the green's photographs are shown plain."},
     {kTxtPreviewSkip, "Click or press Esc to skip the preview"},
     {kTxtSwingFirstHint, "Click Swing, then hold the left button down and swing the mouse"},
     {kTxtTrialShotStraight, "That swing carries %s, straight"},

@@ -52,8 +52,9 @@ int SideOf(const MkHoleModel& hole, MkPoint p) {
   if (line.size() < 2) return 1;
   const double dx = line[nearest + 1].x - line[nearest].x, dz = line[nearest + 1].z - line[nearest].z;
   const double cross = dx * (p.z - line[nearest].z) - dz * (p.x - line[nearest].x);
-  // Looking along -z, x grows to the right.
-  return cross > 0 ? -1 : 1;
+  // Seen from above with x to the right and -z ahead, z grows down the picture as a screen's y
+  // does: a positive cross product turns clockwise, to the right of the way the hole goes.
+  return cross > 0 ? 1 : -1;
 }
 
 MkPoint Centre(const MkArea& area) {
@@ -74,7 +75,17 @@ std::string HazardText(const MkHoleModel& hole) {
   }
   std::string text;
   if (!hole.water.empty()) {
-    text += "Water waits on the " + std::string(SideOf(hole, hole.water.front().centre) < 0 ? "left" : "right") + ". ";
+    // A pond the line of play runs through lies on neither side: it is to be carried.
+    bool across = false;
+    for (int k = 0; k <= 200 && !across; ++k) {
+      const MkPoint p = MkAlongCentreLine(hole, k / 200.0);
+      across = hole.SurfaceAt(p.x, p.z) == kMkSurfaceWater;
+    }
+    if (across) {
+      text += "Water crosses the line of play: be sure to carry it. ";
+    } else {
+      text += "Water waits on the " + std::string(SideOf(hole, hole.water.front().centre) < 0 ? "left" : "right") + ". ";
+    }
   }
   if (sandLeft + sandRight == 0) {
     text += "There is no sand to trouble you.";
@@ -90,9 +101,9 @@ std::string AimText(const MkHoleModel& hole) {
   const double size = std::hypot(b.x - a.x, b.z - a.z) * std::hypot(c.x - b.x, c.z - b.z);
   const double sine = size > 0 ? turn / size : 0;
   if (std::fabs(sine) < 0.08) return "The hole runs straight: aim at the middle of the fairway.";
-  // A positive cross product turns left, looking along -z.
-  return sine > 0 ? "The hole bends to the left: keep to the right half of the fairway."
-                  : "The hole bends to the right: keep to the left half of the fairway.";
+  // A positive cross product turns clockwise seen from above: to the right (see SideOf).
+  return sine > 0 ? "The hole bends to the right: keep to the left half of the fairway."
+                  : "The hole bends to the left: keep to the right half of the fairway.";
 }
 
 std::string GreenText(const MkHoleModel& hole) {
@@ -109,10 +120,12 @@ std::vector<MkPreviewFrame> MkPlanPreview(const MkHoleModel& hole, const std::ve
   const MkPoint places[4] = {hole.tees[3], MkAlongCentreLine(hole, hole.par == 3 ? 0.3 : 0.55),
                              MkAlongCentreLine(hole, hole.par == 3 ? 0.7 : 0.8), hole.pin};
   const int wipes[4] = {0, 3, 6, 1};
-  char yards[96];
-  std::snprintf(yards, sizeof yards, "Hole %d, a par %d of %d yards from the back tee.", hole.number, hole.par,
-                hole.LengthYards(3));
-  const std::string texts[4] = {yards, HazardText(hole), AimText(hole), GreenText(hole)};
+  // The length is the game's to write, in the player's units; a recorded voice cannot follow
+  // them, so it names the hole and its par only.
+  char first[96], spoken[64];
+  std::snprintf(first, sizeof first, "Hole %d, a par %d of {length} from the back tee.", hole.number, hole.par);
+  std::snprintf(spoken, sizeof spoken, "Hole %d, a par %d.", hole.number, hole.par);
+  const std::string texts[4] = {first, HazardText(hole), AimText(hole), GreenText(hole)};
   std::vector<MkPreviewFrame> frames;
   std::vector<int> used;
   for (int k = 0; k < 4; ++k) {
@@ -129,6 +142,7 @@ std::vector<MkPreviewFrame> MkPlanPreview(const MkHoleModel& hole, const std::ve
     f.section = name;
     f.chalk = f.section + ".CHK";
     f.text = texts[k];
+    f.spoken = k == 0 ? std::string(spoken) : texts[k];
     frames.push_back(f);
   }
   return frames;
@@ -229,11 +243,12 @@ bool MkWritePreviews(const std::string& start, const MkCourseModel& course) {
       const std::string speechName = f.section + ".SPK";
       const std::string keyPath = folders[0] + "/English/" + f.section + ".KEY";
       std::vector<uint8_t> speech;
-      if (MkReadTextFile(keyPath) == f.text && MkFileExists(folders[0] + "/English/" + speechName)) {
+      const std::string& words = f.spoken.empty() ? f.text : f.spoken;
+      if (MkReadTextFile(keyPath) == words && MkFileExists(folders[0] + "/English/" + speechName)) {
         const std::string old = MkReadTextFile(folders[0] + "/English/" + speechName);
         speech.assign(old.begin(), old.end());
       } else {
-        speech = MkCodePreviewSpeech(MkPreviewSpeech(f.text));
+        speech = MkCodePreviewSpeech(MkPreviewSpeech(words));
       }
       // The frame lasts as long as its words and a second more, at least 5 s.
       const int speechMs = static_cast<int>((speech.size() * 2) / 22.05);
@@ -248,7 +263,7 @@ bool MkWritePreviews(const std::string& start, const MkCourseModel& course) {
         if (!MkWriteBytes(folder + "/English/" + speechName, speech)) return false;
         if (camera != nullptr && !MkWriteBytes(folder + "/" + f.chalk, MkPreviewChalk(hole, *camera))) return false;
       }
-      if (!MkWriteTextFile(keyPath, f.text)) return false;
+      if (!MkWriteTextFile(keyPath, words)) return false;
     }
     char script[32];
     std::snprintf(script, sizeof script, "/English/HOLE%02d.ENG", hole.number);

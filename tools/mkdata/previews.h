@@ -3,7 +3,8 @@
 // green; wipes 0, 3, 6 and 1), a chalk file per frame drawing the line of play (the model's
 // centre line projected through that photograph's camera, reduced to 256 x 192), the caddie's
 // notes GENERAL\English\ECBTXT.ENG (one section a frame, written from the course model: length
-// and par, the hazards, where to aim, the green) and their speech in GENERAL\English\ (espeak-ng
+// and par, the hazards, where to aim, the green; the length is the field "{length}", which the
+// game fills in the player's units, and the speech leaves it out) and their speech in GENERAL\English\ (espeak-ng
 // when it is installed, else tones), coded as the teletype's speech is read: i16 first sample,
 // i16 step index, then the 4-bit codes of 22050 Hz samples.
 #pragma once
@@ -22,6 +23,7 @@ struct MkPreviewFrame {
   std::string chalk;    // file name, at most 12 characters
   std::string section;  // at most 19 characters
   std::string text;     // the caddie's words
+  std::string spoken;   // the words of the speech, where they differ from the text
 };
 
 // The frames of a hole's preview, with the cameras of its photographs.
