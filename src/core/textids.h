@@ -554,6 +554,12 @@
   X(kTxtScoreCardBeforeRound, 785) /* "%d": the holes of the round, on a card shown before its first hole */ \
   X(kTxtGroupPlayersHeading, 786) /* a tournament's player select: the heading of the group's list */ \
   X(kTxtLastShotLabel, 795) /* the practice header: the figure beside it is the last shot's length */ \
+  X(kTxtPickUpGimmeOnly, 826) /* beside a greyed PICK UP: the ball lies outside the gimme */ \
+  X(kTxtPickUpNoGimme, 827) /* beside a greyed PICK UP: the game gives no gimmes */ \
+  X(kTxtGameNameLimit, 828) /* under the network game's name box: its length */ \
+  X(kTxtHandicapPlayWhy, 829) /* beside a greyed "Play for handicap": when it can be chosen */ \
+  X(kTxtHandicapSetWhy, 830) /* beside greyed handicap sliders: why they are fixed */ \
+  X(kTxtLessonCommentAgain, 831) /* "%s (%u)": a lesson comment said again, and how many times */ \
   X(kTxtCalibrateSpeedsX, 840) /* "%d %d": the calibration's fastest report left and right */ \
   X(kTxtCalibrateSpeedsY, 841) /* "%d %d": its fastest report forward and back */ \
   X(kTxtCalibrateTooSlow1, 842) /* the calibration's click before every way went quicker than the start */ \
