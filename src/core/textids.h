@@ -557,8 +557,8 @@
   X(kTxtPickUpGimmeOnly, 826) /* beside a greyed PICK UP: the ball lies outside the gimme */ \
   X(kTxtPickUpNoGimme, 827) /* beside a greyed PICK UP: the game gives no gimmes */ \
   X(kTxtGameNameLimit, 828) /* under the network game's name box: its length */ \
-  X(kTxtHandicapPlayWhy, 829) /* beside a greyed "Play for handicap": when it can be chosen */ \
-  X(kTxtHandicapSetWhy, 830) /* beside greyed handicap sliders: why they are fixed */ \
+  X(kTxtHandicapPlayWhy1, 829) /* under the holes while "Play for handicap" is greyed: why */ \
+  X(kTxtHandicapPlayWhy2, 830) /* its second line */ \
   X(kTxtLessonCommentAgain, 831) /* "%s (%u)": a lesson comment said again, and how many times */ \
   X(kTxtCalibrateSpeedsX, 840) /* "%d %d": the calibration's fastest report left and right */ \
   X(kTxtCalibrateSpeedsY, 841) /* "%d %d": its fastest report forward and back */ \
