@@ -559,7 +559,6 @@
   X(kTxtGameNameLimit, 828) /* under the network game's name box: its length */ \
   X(kTxtHandicapPlayWhy1, 829) /* under the holes while "Play for handicap" is greyed: why */ \
   X(kTxtHandicapPlayWhy2, 830) /* its second line */ \
-  X(kTxtLessonCommentAgain, 831) /* "%s (%u)": a lesson comment said again, and how many times */ \
   X(kTxtCalibrateSpeedsX, 840) /* "%d %d": the calibration's fastest report left and right */ \
   X(kTxtCalibrateSpeedsY, 841) /* "%d %d": its fastest report forward and back */ \
   X(kTxtCalibrateTooSlow1, 842) /* the calibration's click before every way went quicker than the start */ \

@@ -337,7 +337,6 @@ constexpr TextLine kEnglish[] = {
     {kTxtGameNameLimit, "16 characters at most"},
     {kTxtHandicapPlayWhy1, "Play for handicap needs"},
     {kTxtHandicapPlayWhy2, "18 holes of stroke play"},
-    {kTxtLessonCommentAgain, "%s (%u)"},
     {kTxtPreviewSkip, "Click or press Esc to skip the preview"},
     {kTxtSwingFirstHint, "Click Swing, then hold the left button down and swing the mouse"},
     {kTxtTrialShotStraight, "That swing carries %s, straight"},
