@@ -556,6 +556,11 @@
   X(kTxtLastShotLabel, 795) /* the practice header: the figure beside it is the last shot's length */ \
   X(kTxtPinPhotosOnAway, 798) /* Pin photos switched on where the photograph cannot show the grid */ \
   X(kTxtPinPhotosOffAway, 799) /* and switched off there */ \
+  X(kTxtPickUpGimmeOnly, 826) /* beside a greyed PICK UP: the ball lies outside the gimme */ \
+  X(kTxtPickUpNoGimme, 827) /* beside a greyed PICK UP: the game gives no gimmes */ \
+  X(kTxtGameNameLimit, 828) /* under the network game's name box: its length */ \
+  X(kTxtHandicapPlayWhy1, 829) /* under the holes while "Play for handicap" is greyed: why */ \
+  X(kTxtHandicapPlayWhy2, 830) /* its second line */ \
   X(kTxtCalibrateSpeedsX, 840) /* "%d %d": the calibration's fastest report left and right */ \
   X(kTxtCalibrateSpeedsY, 841) /* "%d %d": its fastest report forward and back */ \
   X(kTxtCalibrateTooSlow1, 842) /* the calibration's click before every way went quicker than the start */ \

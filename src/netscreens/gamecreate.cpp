@@ -238,6 +238,13 @@ ErrorCode NscCreateGameCreationPanel(WinHandle screen) {
   // Typed in the field's own dark ink, as the address prompt's field is: the highlight gold (20)
   // on the light field could hardly be read, nor the caret drawn in it be seen.
   WinSetTextThirdColour(field, kFieldInk);
+  // Under the box, beside the field, its length: the sixteenth character ends the entry by itself, and a player
+  // who was not told so would think his keys lost.
+  ScrSetFont(kFontSmall);
+  if (const ErrorCode e = Text(panel, 0, 330, 201, 114, 12, kTxtGameNameLimit, 0x1900, 32, 70); e != kErrNone) {
+    return e;
+  }
+  ScrSetFont(kFontFutBcn10);
   if (const ErrorCode e = Button(panel, kNscCreateButton, kCreateClass, NscGetGameName()[0] != '\0' ? kWsEnabled : kWsHidden,
                                  240, 216, kTxtNetOk, 0x1230, Kind::kNav, 32, 33);
       e != kErrNone) {

@@ -409,7 +409,9 @@ NmwConnectionResult NmwConnectionResultFor(u32 kind, u32 code) {
   if (kind == 0) return {code == 216 ? kTxtConnectRefused : kTxtConnectFailed, 4, 0};
   if (kind == kNmwResultPortTaken) return {kTxtPortTaken, 4, 0};
   if (code == 1) return {kTxtConnectDone, 4, 0};
-  if (code == 4) return {kTxtServerGone, 8, kNmwReconnectClass};
+  // The server is gone whatever the player answers: the one button is an OK that takes him back
+  // to the connection screen (a Cancel offered nothing to cancel).
+  if (code == 4) return {kTxtServerGone, 4, kNmwReconnectClass};
   return {kTxtConnectTimedOut, 4, 0};
 }
 

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/options.h"
+#include "core/textids.h"
 #include "course/borders.h"
 #include "course/course.h"
 #include "scene/flag.h"
@@ -35,6 +36,7 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/window.h"
 #include "window/winloop.h"
 
 namespace {
@@ -46,6 +48,7 @@ constexpr WindowID kRetake = 256;
 constexpr WindowID kMulligan = 258;
 constexpr WindowID kSaveShot = 254;
 constexpr WindowID kPickUp = 260;
+constexpr WindowID kPickUpWhy = 261;  // the line beside a greyed PICK UP
 constexpr WindowID kContinue = 262;
 constexpr WindowID kReplay = 295;
 constexpr WindowID kDrop = 296;
@@ -200,7 +203,14 @@ ErrorCode GamShowShotResult(const WorldPos* start, LieWord lie) {
   SendTo(kMouGolferWindow, kWmHide);
   SendTo(kGamFbBarWindow, kWmHide);
   GamSetVideoFollow(0);
-  if (allowed && PlrIsGimme() != 0 && LieClass(lie) != kClassHoled) SendTo(kPickUp, kWmEnable);
+  if (allowed && PlrIsGimme() != 0 && LieClass(lie) != kClassHoled) {
+    SendTo(kPickUp, kWmEnable);
+  } else if (allowed && Exists(kPickUp) && Exists(kPickUpWhy) && LieClass(lie) != kClassHoled) {
+    // A greyed PICK UP says why it takes no click.
+    const TextID why = MatchGetOption(kMoGimme) == 0 ? kTxtPickUpNoGimme : kTxtPickUpGimmeOnly;
+    WinSetWindowString(WinGetWinHandleFromWindowID(kPickUpWhy), WinGetTextFromID(why), kTxfLeft | kTxfTight);
+    SendTo(kPickUpWhy, kWmShow);
+  }
   SendTo(kPsAfterShotPanel, kWmCommand, kCmdDefault, 1);
   if (!lost) SendTo(kContinue, kWmCommand, kCmdDefault, 1);
   // The panel's own buttons take their faces from the panel's picture under them.

@@ -404,7 +404,8 @@ i16 GamReturnToViewButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
 }
 
 // The flag's timer is the cloth window 342 itself: each tick shows the cloth's next frame in the
-// flag area and asks for the next tick after the wind's wave delay. The cloth is drawn by the
+// flag area (the cloth holds still while a question stands) and asks for the next tick after the
+// wind's wave delay. The cloth is drawn by the
 // flag area (cut by the scene in front), never by its own paint.
 i16 GamFlagTimerWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
@@ -413,7 +414,9 @@ i16 GamFlagTimerWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lP
     case kWmCommand:
       if (wParam != kFlagTick) return WinDefWindowProc(hwnd, msg, wParam, lParam);
       WinRemoveDelayedMessages(hwnd, kWmCommand);
-      if (FlgShouldAnimate() != 0 && FlgIsWindowVisible() != 0) {
+      // The flag area paints straight onto the screen: under a question (a computer golfer plays
+      // on beneath "Do you really want to quit?") its cloth would be painted over the question.
+      if (FlgShouldAnimate() != 0 && FlgIsWindowVisible() != 0 && WinIsMessageDialogOpen() == 0) {
         FlgScaleFrame();
         if (WinWindowIDExists(kFlagArea)) WinRepaintWindow(WinGetWinHandleFromWindowID(kFlagArea));
         FlgSetLastFrameTime(static_cast<u32>(SysGetTicks()));

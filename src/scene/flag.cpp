@@ -20,6 +20,7 @@
 #include "display/picture.h"
 #include "display/screen.h"
 #include "sim/wind.h"
+#include "window/dialogue.h"
 #include "window/screenids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
@@ -483,7 +484,8 @@ u16 FlgOverlapsPanel() {
 
 void FlgAnimate(u32 now) {
   const WinHandle area = WindowOf(kFlgAreaWindow);
-  if (area == 0 || FlgShouldAnimate() == 0) return;
+  // The area paints straight onto the screen, over a question standing in front of the view.
+  if (area == 0 || FlgShouldAnimate() == 0 || WinIsMessageDialogOpen() != 0) return;
   const f64 wait = FlgGetWaveDelay() * 25 * kTicksPerMs;
   if (static_cast<f64>(now - gFlag.lastFrameTime) <= wait) return;
   FlgScaleFrame();

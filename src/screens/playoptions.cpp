@@ -67,6 +67,11 @@ constexpr u16 kY0 = 167;
 constexpr u8 kChosenColour = 35;
 constexpr u8 kLineColour = 32;
 constexpr u8 kPointerColour = 20;
+constexpr u8 kGreyedText = 12;  // a label whose control cannot be used now
+constexpr WindowID kPoPlayForHandicapLabel = 960;
+constexpr WindowID kPoPlayForHandicapWhy1 = 966;
+constexpr WindowID kPoPlayForHandicapWhy2 = 967;
+constexpr u16 kWhyFlags = 0x1900;  // a text id, left, no ground
 constexpr u16 kCmdChooseLine = 21;
 constexpr u32 kQuickSaveWaitMs = 500;
 constexpr std::array<u16, 18> kAllHoles = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
@@ -351,7 +356,16 @@ ErrorCode BuildHandicapBlock(WinHandle screen) {
                     gimmeCount, StepOf(gimmes, gimmeCount, MatchGetOption(kMoGimme)));
   }
   if (error == kErrNone) error = PlsString(screen, kPoGimmeValue, 547, 337, 45, 19, "", kValueFlags, 35, 62);
-  if (error == kErrNone) error = Text(screen, 960, 186, 310, 145, 19, kTxtPlayForHandicap, kLabelFlags, 32, 61);
+  if (error == kErrNone) {
+    error = Text(screen, kPoPlayForHandicapLabel, 186, 310, 145, 19, kTxtPlayForHandicap, kLabelFlags, 32, 61);
+  }
+  // Under the holes list: why the box is greyed, shown only while it is.
+  if (error == kErrNone) {
+    error = Text(screen, kPoPlayForHandicapWhy1, 45, 232, 141, 17, kTxtHandicapPlayWhy1, kWhyFlags, 32, 61, kWsHidden);
+  }
+  if (error == kErrNone) {
+    error = Text(screen, kPoPlayForHandicapWhy2, 45, 249, 141, 17, kTxtHandicapPlayWhy2, kWhyFlags, 32, 61, kWsHidden);
+  }
   if (error == kErrNone) error = PlsFrame(screen, 331, 310, 22, 19, kGadRectFilled, 12, 0);
   WinHandle box = 0;
   if (error == kErrNone) error = PlsMake(screen, kPoPlayForHandicap, 241, kWsEnabled, 336, 313, 0, 0, 0, &box);
@@ -422,6 +436,8 @@ ErrorCode BuildPlayOptions() {
   PlsSendTo(static_cast<WindowID>(kPoFirstHoles + row), kWmSelect);
   GscFeedSound();
   if (error = BuildHandicapBlock(screen); error != kErrNone) return error;
+  // A screen opened on nine holes shows the box greyed at once, not after a change.
+  GscUpdatePlayForHandicapBox();
   return BuildButtons(screen);
 }
 
@@ -529,10 +545,22 @@ ErrorCode GscShowCourseRatings(u16 tee) {
 
 bool GscPlayForHandicapAllowed(u32 holes, u32 format) { return holes == 18 && format != 1; }
 
+// A greyed "Play for handicap" looks it (its label grey) and says why under the holes.
+void ShowPlayForHandicapAllowed(bool allowed) {
+  if (const WinHandle label = PlsHandle(kPoPlayForHandicapLabel); label != 0) {
+    WinSetTextColours(label, allowed ? 32 : kGreyedText, 61);
+  }
+  for (const WindowID wid : {kPoPlayForHandicapWhy1, kPoPlayForHandicapWhy2}) {
+    PlsSendTo(wid, allowed ? kWmHide : kWmShow);
+  }
+}
+
 void GscUpdatePlayForHandicapBox() {
   const WinHandle box = PlsHandle(kPoPlayForHandicap);
   if (box == 0) return;
-  if (GscPlayForHandicapAllowed(MatchGetOption(kMoHolesInPlay), MatchGetOption(kMoFormat))) {
+  const bool allowed = GscPlayForHandicapAllowed(MatchGetOption(kMoHolesInPlay), MatchGetOption(kMoFormat));
+  ShowPlayForHandicapAllowed(allowed);
+  if (allowed) {
     WinSendMessage(box, kWmEnable, 0, 0);
     return;
   }

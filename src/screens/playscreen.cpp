@@ -368,6 +368,9 @@ constexpr u32 kHoleWon = 32;
 constexpr u32 kHoleHalved = 64;
 constexpr u32 kHoleLost = 128;
 
+// The line beside PICK UP that says why it is greyed.
+constexpr WindowID kPsPickUpWhy = 261;
+
 // A button of the after-shot panel: its class, style and place, a text and its flags.
 ErrorCode PanelButton(WinHandle panel, WindowID wid, u16 classId, u32 style, u16 x, u16 y,
                       TextID text, u16 flags, u8 colour1, u8 colour2) {
@@ -427,7 +430,9 @@ ErrorCode GscCreateShotInfoPanel(WinHandle panel) {
   // The lie indicator writes the lie's name into 294 as raw text, as into 278.
   PS_TRY(TextWindow(&hwnd, 294, 34, kDisabled, 344, 145, 0, 0, panel, WinGetTextFromID(51), 0x900, 7,
                     20, 45));
-  return IdTextWindow(&hwnd, 276, 34, kDisabled, 205, 96, 230, 12, panel, 41, 0x1A00, 8, kTitle, 35);
+  // The title fills the strip's 14 rows in the 11-point face: the 12-point one's line is taller
+  // than the strip, and a 12-row window cut its letters at the top.
+  return IdTextWindow(&hwnd, 276, 34, kDisabled, 205, 96, 230, 14, panel, 41, 0x1A00, 7, kTitle, 35);
 }
 
 ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {
@@ -444,6 +449,10 @@ ErrorCode GscCreateAfterShotPanel(WindowID screen, u32 flags) {
   for (u16 i = 0; i < layout.count; ++i) {
     const PsPanelButton& b = layout.buttons[i];
     PS_TRY(PanelButton(panel, b.wid, b.classId, b.style, b.x, b.y, b.text, b.flags, b.colour1, b.colour2));
+  }
+  // Beside PICK UP, hidden until the game says why it cannot be taken (outside the gimme).
+  if ((flags & ~kMatchResultBits & 0x1F) != 2) {
+    PS_TRY(TextWindow(&hwnd, kPsPickUpWhy, 34, kHidden, 318, 181, 112, 19, panel, " ", 0x900, 6, 32, 35));
   }
   ScrSetFont(kFontSmall);
   return kErrNone;

@@ -297,7 +297,7 @@ TEST_F(ConnScreens, TheConnectionResultTable) {
   const Case cases[] = {
       {0, 216, kTxtConnectRefused, 4, 0}, {0, 4, kTxtConnectFailed, 4, 0},
       {1, 1, kTxtConnectDone, 4, 0},      {9, 1, kTxtConnectDone, 4, 0},
-      {1, 4, kTxtServerGone, 8, 323},     {1, 216, kTxtConnectTimedOut, 4, 0},
+      {1, 4, kTxtServerGone, 4, 323},     {1, 216, kTxtConnectTimedOut, 4, 0},
       // A host that cannot listen: its code is the port, whatever the port.
       {kNmwResultPortTaken, 2914, kTxtPortTaken, 4, 0}, {kNmwResultPortTaken, 4, kTxtPortTaken, 4, 0},
   };
@@ -334,7 +334,7 @@ TEST_F(ConnScreens, TheServerGoneButtonClosesTheEditBoxFirstAndGoesBackToTheConn
   EXPECT_EQ(GadGetEditState(&edited), 0);
   ASSERT_EQ(WinIsMessageDialogOpen(), 1);
   EXPECT_EQ(DialogueText(), WinGetTextFromID(kTxtServerGone));
-  // The dialogue's one button is of class 323.
+  // The dialogue's one button is of class 323, and it reads OK: nothing is left to cancel.
   const WinHandle frame = WinGetWinHandleFromWindowID(kWinDialogueId);
   WinHandle button = 0;
   for (u16 i = 0; i < 4 && button == 0; ++i) {
@@ -342,6 +342,11 @@ TEST_F(ConnScreens, TheServerGoneButtonClosesTheEditBoxFirstAndGoesBackToTheConn
     if (child != 0 && WinIsValidHandle(child) && WinGetWindowClass(child) == kNmwReconnectClass) button = child;
   }
   ASSERT_NE(button, 0);
+  u32 length = 0;
+  ASSERT_EQ(WinGetWindowTextLength(button, &length), 0);
+  std::string caption(length, '\0');
+  WinGetWindowText(button, caption.data());
+  EXPECT_STREQ(caption.c_str(), WinGetTextFromID(kTxtDlgOk));
   NscSetNetStage(5);
   WinSendMessage(button, kWmLeftUp, 0, 0);
   EXPECT_EQ(ScreenGetCurrentID(), kConnectionScreenId);

@@ -640,10 +640,18 @@ TEST_F(PlayerScreens, NineHolesClearAndDisableThePlayForHandicapBoxEighteenEnabl
   for (u16 h = 0; h < 18; ++h) EXPECT_EQ(MatchGetHoleInPlay(h), h < 9 ? 1 : 0) << h;
   EXPECT_EQ(MatchGetOption(12), 0u);
   EXPECT_FALSE(Enabled(kPoPlayForHandicap));
+  // The greyed box looks it and says why: its label (960) in the disabled grey (12, as a
+  // disabled labelled control's), and the two lines under the holes (966, 967) shown.
+  EXPECT_EQ(WinGetTextColour(Handle(960)), 12);
+  EXPECT_TRUE(Shown(966));
+  EXPECT_TRUE(Shown(967));
   EXPECT_EQ(GadGetSliderValue(Handle(kPoCountSlider)), 9u);
   WinSendMessage(Handle(kPoFirstHoles), kWmSelect, 0, 0);  // back to 18
   EXPECT_TRUE(Enabled(kPoPlayForHandicap));
   EXPECT_EQ(MatchGetOption(12), 0u);
+  EXPECT_EQ(WinGetTextColour(Handle(960)), 32);
+  EXPECT_FALSE(Shown(966));
+  EXPECT_FALSE(Shown(967));
   // "Choose holes" shows the panel with the holes in play selected.
   WinSendMessage(Handle(kPoFirstHoles + 3), kWmSelect, 0, 0);
   EXPECT_TRUE(Shown(kPoHolePanel));
