@@ -543,12 +543,7 @@ namespace {
 // Empties the buffer; with `keepButtons` what the buttons did in it stays in the button word,
 // without it only what they let go of.
 void FlushMouse(bool keepButtons) {
-  i32 dx = 0, dy = 0;
-  u16 buttons = gMouse.buttons;
-  // The records fetched but not read yet go too, and what the buttons did in them counts as in
-  // the device's: a pointer read stops at a press, so a quick click's release waits here, and a
-  // screen that places the pointer at the press (the aim's drag) lost it, the button held on.
-  for (; gMouse.eventsLeft > 0; --gMouse.eventsLeft) AddRecord(gMouse.events[gMouse.nextEvent++], &dx, &dy, &buttons);
+  gMouse.eventsLeft = 0;
   gMouse.nextEvent = 0;
   gMouse.scripted.clear();
   SysPumpMessages();
@@ -558,6 +553,8 @@ void FlushMouse(bool keepButtons) {
     ReacquireMouse();
     return;
   }
+  i32 dx = 0, dy = 0;
+  u16 buttons = gMouse.buttons;
   for (u32 i = 0; i < count && i < discard.size(); ++i) AddRecord(discard[i], &dx, &dy, &buttons);
   // Without `keepButtons` only the releases are taken: a button held before and still down
   // after stays held, one pressed in the flushed records is forgotten.

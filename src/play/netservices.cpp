@@ -8,6 +8,8 @@
 #include "play/player.h"
 #include "sim/ballflight.h"
 #include "sim/swing.h"
+#include "window/screenids.h"
+#include "window/window.h"
 
 namespace {
 
@@ -25,9 +27,13 @@ void SetShotSetting(u16 setting) { PlrSetShotSetting(&setting); }
 // Another machine's shot is played here from its start, with the golfer drawn there in the
 // photograph this machine shows: a start that photograph cannot hold (behind its camera, outside
 // it, too far to draw a golfer) cannot be played here.
+// Only where the play screen shows a photograph: elsewhere (a developer screen trading shots)
+// no golfer is drawn, so any start is played. The test is the drawing's own: a start behind the
+// camera, or one where the golfer would have no size.
 bool ShotStartFits(const WorldPos* start) {
+  if (WinWindowIDExists(kPsView) == 0) return true;
   CamScreenPoint at;
-  if (CamProjectPoint(start, &at, 0) != 0) return false;
+  if (CamProjectPoint(start, &at, 0) == kClipBehind) return false;
   return CamGolferPercent(CamGetLastDepth()) != 0;
 }
 

@@ -150,8 +150,8 @@ void StartDrag(WinHandle view, u32 point) {
   Send(kFlgAreaWindow, kWmShow);
   const i16 x = DraggedX(view, point);
   const i16 y = MarkerY();
-  // Only the height changes: the pointer stays under the hand, on the cross's line.
-  PtrSetPosition(x, static_cast<i16>(y + kAimMarkerSize));
+  // The pointer stays where the hand put it: placing it would flush the mouse's records, and with
+  // them a quick click's release still waiting behind the press, leaving the cross up.
   if (const WinHandle marker = WindowOf(kPsAimMarker); marker != 0) {
     WinRemoveDelayedMessages(marker, 524);
     WinSendMessage(marker, kWmShow, 0, 0);

@@ -599,20 +599,6 @@ TEST_F(Input, APlainFlushForgetsAPressButNotARelease) {
   }
 }
 
-// A quick click's press and release fetched together: the pointer's read stops at the press, so
-// the release waits among the records fetched; a screen that places the pointer at the press
-// (the aim's drag) flushes them. The release must count, or the window system holds the button
-// down and the player's next click is read as the end of that press.
-TEST_F(Input, AFlushTakesTheReleaseWaitingBehindTheReadPress) {
-  StartDevicesAt(5);
-  Button(SDL_BUTTON_LEFT, true);
-  Button(SDL_BUTTON_LEFT, false);
-  EXPECT_EQ(ReadPointer().buttons, 1) << "the press, read alone";
-  PtrSetPosition(100, 100);
-  EXPECT_EQ(ReadPointer().buttons, 0) << "the release, flushed with the buffer";
-  EXPECT_EQ(ReadPointer().buttons, 0);
-}
-
 // With a real window the game's pointer follows where the system pointer is, whatever kind of
 // motion took it there: a tablet, a remote desktop or a virtual machine's pointer integration
 // reports jumps (a place, no movement), a mouse reports movement and the place it led to. Where

@@ -327,8 +327,10 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
       EXPECT_EQ(ready, decided);
     }
     // The marker: at the human's address it stands at the photograph's aim; the computer
-    // golfer's walk, from 320 to the printed x, drags it by their difference on the same tee
-    // photograph. The tee's view without the marker (hidden 600 ms after the reveal) is the bare one.
+    // golfer's walk, pressed at 320 and dragged to the printed x, leaves the cross where the
+    // pointer let go, as a player's drag does: its hot spot (12 pixels in from its left edge)
+    // on the printed x, its width the human's. The tee's view without the marker (hidden 600 ms
+    // after the reveal) is the bare one.
     const shots::Screenshot bare = run.Shot("tee.bmp");
     ASSERT_TRUE(bare.Valid());
     const std::pair<int, int> human = MarkerInBurst(run, "human", bare);
@@ -336,7 +338,7 @@ TEST_F(AIGameRun, AHumanAndAComputerGolferPlayTwoHolesToTheCardAndContinueEndsTh
     int marker = -1;
     ASSERT_EQ(std::sscanf(ai[0].c_str(), "ai: club %*u power %*f bearing %*f marker %d", &marker), 1) << ai[0];
     const std::pair<int, int> golfer = MarkerInBurst(run, "ai", bare);
-    EXPECT_EQ(golfer, std::make_pair(human.first + marker - 320, human.second + marker - 320)) << ai[0];
+    EXPECT_EQ(golfer, std::make_pair(marker - 12, marker - 12 + (human.second - human.first))) << ai[0];
     // Both finish both holes: each one's last panel of a hole shows his ball holed (lie class
     // 13), or offers the pick up (260) within the gimme. The tee shots rest in play. The
     // human holes out with his second stroke on both holes (the placing counts none); the

@@ -87,10 +87,11 @@ TEST_F(CourseSelect, StandsAsItsTableSaysWithTheDemoCourseChosen) {
   std::snprintf(expected, sizeof expected, "%3d", card.slope);
   EXPECT_EQ(TextOfWindow(1040), expected);
   const int metres = static_cast<int>(card.yards * 0.9144);
+  // The length carries its unit: a figure alone beside the description's words read as either.
   if (OptGetOption(11) == 1) {
-    std::snprintf(expected, sizeof expected, "%3d", card.yards);
+    std::snprintf(expected, sizeof expected, "%3d yds", card.yards);
   } else {
-    std::snprintf(expected, sizeof expected, "%d", metres);
+    std::snprintf(expected, sizeof expected, "%d m", metres);
   }
   EXPECT_EQ(TextOfWindow(1041), expected);
 
