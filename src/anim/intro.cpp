@@ -428,10 +428,15 @@ ErrorCode IntroWaitUntil(u32 ms) {
 ErrorCode IntroSkipRequested() {
   // A quit asked from outside (a closed window, SIGTERM, the script) ends the opening as Esc does.
   if (WinQuitAsked() != 0) return kErrEscapePressed;
+  // A click is a click however short: one pressed and let go since the last look is in the
+  // mouse's buffer though no button is down now (on a busy machine most quick clicks were).
+  bool pressed = false;
+  i16 sample[3] = {};
+  while (InpReadMouseBuffer(sample) != 0) pressed = pressed || sample[2] != 0;
   u16 buttons = 0;
   InpGetMouseButtons(&buttons);
-  gIntro.buttonSkip = buttons != 0;
-  if (buttons != 0) return kErrEscapePressed;
+  gIntro.buttonSkip = buttons != 0 || pressed;
+  if (gIntro.buttonSkip) return kErrEscapePressed;
   if (KeyIsKeyReady() != 0 && KeyGetLastChar() == 27) return kErrEscapePressed;
   return kErrNone;
 }

@@ -142,7 +142,7 @@ struct MouseRecord {
   uint32_t offset = 0;
   uint32_t data = 0;
   uint32_t timeStamp = 0;  // os::GetTickCount when the event arrived (ms, wraps at 32 bits)
-  uint32_t sequence = 0;   // rises by one per record
+  uint32_t sequence = 0;   // rises by one per report; a report's records share it
 };
 
 // The device buffer's capacity and the most records one read returns.
