@@ -22,6 +22,7 @@
 #include "window/screenids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/input.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -374,6 +375,8 @@ void TypeRow(const FeedbackRow& r, const char* how) {
 #else
   (void)how;
 #endif
+  // The whole-program roads wait on it: how soon after a swing its comment comes.
+  in::RaiseScriptCue("lesson-comment");
   gLessonFeedback.commentShown = 0;
 }
 
