@@ -177,6 +177,7 @@ struct Devices {
   uint32_t bufferSize = kMouseBufferCapacity;
   bool overflow = false;
   uint32_t sequence = 0;
+  uint32_t buttonPresses = 0;
   MouseState immediate;
 
   std::array<uint8_t, 64> typed{};
@@ -467,6 +468,7 @@ void Dispatch(const SDL_Event& event) {
       const uint8_t data = event.type == SDL_MOUSEBUTTONDOWN ? kMouseButtonDown : 0;
       PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data, stamp, report);
       gDev.immediate.buttons[index] = data;
+      if (data != 0 && gDev.mouseAcquired) ++gDev.buttonPresses;
       break;
     }
     case SDL_WINDOWEVENT:
@@ -1219,6 +1221,11 @@ Status GetMouseState(MouseState* state) {
   gDev.immediate.x = gDev.immediate.y = gDev.immediate.z = 0;
   NoteRead(Device::kMouse);
   return Status::kOk;
+}
+
+uint32_t MouseButtonPresses() {
+  AdvanceScript();
+  return gDev.buttonPresses;
 }
 
 bool ReadTypedChar(uint8_t* ch) {

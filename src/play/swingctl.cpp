@@ -951,10 +951,11 @@ void OneSample(i16 v, i16 dy, u16 button) {
           GamScreens().resetSwingCapture();
           gSwingCtl.captureOver = true;
         } else if (!gSwingCtl.captureHeld) {
-          // The press that starts the player's swing: nothing was swung yet to comment on, and
-          // the comment's second of words would hold the hand's reports back while the swing is
-          // made (they came after it as one burst, and full screen the swing was lost). The
-          // capture starts afresh here; the swing is commented on once it has been made.
+          // The press that starts the player's swing: what he moved before it is commented on,
+          // but its words type on while he swings. Waited for here (a second at least), they
+          // held the hand's reports back while the swing was made: the reports came after it
+          // as one burst, and full screen the swing was lost.
+          GamScreens().giveSwingFeedback();
           GamScreens().resetSwingCapture();
         }
         gSwingCtl.captureHeld = true;

@@ -501,13 +501,17 @@ void LesSetPictureFlag(u16 flag) {
 
 u16 LesIsEarlyLevel() { return LesGetLevel() < 3 ? 1 : 0; }
 
-void LesAfterSwingFeedback() {
+void LesGiveSwingFeedback() {
   gLessonFeedback.downMarkerX = static_cast<i16>(gLessonFeedback.origin);
   gLessonFeedback.backMarkerX = static_cast<i16>(gLessonFeedback.origin);
   LesAnalyseSwing(0);
   gLessonFeedback.count = 0;
   gLessonFeedback.overflow = 0;
   gLessonFeedback.stillEnded = 0;
+}
+
+void LesAfterSwingFeedback() {
+  LesGiveSwingFeedback();
   LesRunTextUntil(&LesStepLessonAndFeedbackText, 1u << kTtyAllDone, kSecond, kTextLimit);
 }
 

@@ -65,8 +65,7 @@ class LessonComments : public shots::ReaderTest {};
 // press that starts a swing used to give the comment's second of words first, reading no input
 // meanwhile, so the swing's reports came after it as one burst (full screen 2 of 3 swings were
 // lost, and the step gave up after 29 s). Each swing's comment comes within 2 s of the hand's
-// last movement (the program's cue "lesson-comment", waited for on the script's clock), and the
-// press that starts the swing gives none: nothing had been swung to comment on.
+// last movement (the program's cue "lesson-comment", waited for on the script's clock).
 TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
