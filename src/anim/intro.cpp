@@ -53,6 +53,7 @@ struct IntroState {
   // The skip was a mouse button while the next screen dissolved in: the person clicked what he
   // saw there, and the click goes on to it.
   bool buttonSkip = false;
+  u32 presses = 0;  // the mouse's count of presses at the last look for a skip
   IntroRunView view;
 };
 IntroState gIntro;
@@ -359,6 +360,7 @@ ErrorCode IntroRun() {
   if (gIntro.enabled == 0) return kErrNone;
   gIntro.view = {};
   gIntro.buttonSkip = false;
+  gIntro.presses = in::MouseButtonPresses();
   if (const ErrorCode e = CreateWindows(); e != kErrNone) return e;
   const u16 service = SndGetStreamService();
   SndSetStreamService(1);
@@ -428,10 +430,16 @@ ErrorCode IntroWaitUntil(u32 ms) {
 ErrorCode IntroSkipRequested() {
   // A quit asked from outside (a closed window, SIGTERM, the script) ends the opening as Esc does.
   if (WinQuitAsked() != 0) return kErrEscapePressed;
+  // A click is a click however short: one pressed and let go since the last look shows in the
+  // count of presses though no button is down now (on a busy machine most quick clicks did not
+  // show). The click's records stay for the pointer: one on the menu dissolving in reaches it.
+  const u32 presses = in::MouseButtonPresses();
+  const bool pressed = presses != gIntro.presses;
+  gIntro.presses = presses;
   u16 buttons = 0;
   InpGetMouseButtons(&buttons);
-  gIntro.buttonSkip = buttons != 0;
-  if (buttons != 0) return kErrEscapePressed;
+  gIntro.buttonSkip = buttons != 0 || pressed;
+  if (gIntro.buttonSkip) return kErrEscapePressed;
   if (KeyIsKeyReady() != 0 && KeyGetLastChar() == 27) return kErrEscapePressed;
   return kErrNone;
 }

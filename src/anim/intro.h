@@ -36,7 +36,7 @@ void IntroMarkTime();
 // ms, from now), pumping the input (twice at least; the step's cue raised after the first) and
 // feeding the sound stream. 0, or 86 when a skip was asked for.
 ErrorCode IntroWaitUntil(u32 ms);
-// 86 when a mouse button is down or Esc was typed, else 0.
+// 86 when a mouse button is down or was pressed since the last look, or Esc was typed, else 0.
 ErrorCode IntroSkipRequested();
 WinHandle IntroGetWindow();
 u16 IntroIsVideoPlaying();

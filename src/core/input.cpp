@@ -447,10 +447,14 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
     if (count == 0) return StillSampleDue(now) ? 1 : 0;
   }
 
-  // One sample is every record that shares the first one's time stamp, and it is timed when the
-  // hand moved (the record's stamp), not when it is read: a swing read late, on a busy machine,
-  // keeps its samples apart and its pauses as they were.
+  // One sample is one report of the mouse (its records share the first one's time stamp and
+  // sequence), and it is timed when the hand moved (the record's stamp), not when it is read: a
+  // swing read late, on a busy machine, keeps its samples apart and its pauses as they were. Two
+  // reports of one millisecond stay two samples: merged, their sum would be cut to the
+  // calibrated limit and the counts beyond it lost. A script's moves of one moment are one
+  // sample, as the script's time says they were made together.
   const u32 stamp = gMouse.events[gMouse.nextEvent].timeStamp;
+  const u32 report = gMouse.events[gMouse.nextEvent].sequence;
   const i32 ageMs = std::max<i32>(static_cast<i32>(nowMs - stamp), 0);
   const ProgramTicks ageTicks = static_cast<ProgramTicks>(ageMs) * 1193046 / 1000;
   const ProgramTicks at = now > ageTicks ? now - ageTicks : 0;
@@ -459,7 +463,8 @@ u16 InpReadMouseBuffer(i16 sample[3]) {
   i32 dx = 0;
   i32 dy = 0;
   u16 buttons = gMouse.buttons;
-  while (gMouse.eventsLeft > 0 && gMouse.events[gMouse.nextEvent].timeStamp == stamp) {
+  while (gMouse.eventsLeft > 0 && gMouse.events[gMouse.nextEvent].timeStamp == stamp &&
+         (onScriptClock || gMouse.events[gMouse.nextEvent].sequence == report)) {
     const in::MouseRecord& record = gMouse.events[gMouse.nextEvent];
     const u16 before = buttons;
     AddRecord(record, &dx, &dy, &buttons);

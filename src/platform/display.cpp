@@ -182,6 +182,10 @@ bool CreateMainWindow(const char* title, WindowProc proc) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // The swing and the calibration read the mouse's own counts: the renderer would otherwise
+  // rescale relative motion to the 640 x 480 picture, and full screen a mouse's report of 1
+  // became 0.6 or 0.4 of a count, so the same hand measured and swung weaker than in a window.
+  SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
   // Headless there is nothing to accelerate, and the GL drivers would only be loaded for nothing.
   if (!Headless()) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);

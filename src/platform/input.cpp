@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -178,6 +177,7 @@ struct Devices {
   uint32_t bufferSize = kMouseBufferCapacity;
   bool overflow = false;
   uint32_t sequence = 0;
+  uint32_t buttonPresses = 0;
   MouseState immediate;
 
   std::array<uint8_t, 64> typed{};
@@ -216,7 +216,9 @@ void ClearMouseBuffer() {
   gDev.overflow = false;
 }
 
-void PushMouseRecord(uint32_t offset, uint32_t data, uint32_t stamp) {
+// The records of one report (a motion's X and Y) share its sequence number, as DirectInput's
+// records of one report do: a reader tells two reports of one millisecond apart by it.
+void PushMouseRecord(uint32_t offset, uint32_t data, uint32_t stamp, uint32_t report) {
   if (!gDev.mouseAcquired) return;
   if (gDev.ringCount >= gDev.bufferSize) {
     // DirectInput keeps what it has and drops the newcomer; the reader learns of the loss.
@@ -227,7 +229,7 @@ void PushMouseRecord(uint32_t offset, uint32_t data, uint32_t stamp) {
   record.offset = offset;
   record.data = data;
   record.timeStamp = stamp;
-  record.sequence = ++gDev.sequence;
+  record.sequence = report;
   ++gDev.ringCount;
 }
 
@@ -284,15 +286,24 @@ int ButtonIndex(uint8_t sdlButton) {
 // samples. SDL stamps an event when it is pumped, so under X the server's own time of each raw
 // motion and button report is taken as SDL passes it by (an event filter sees it at once), and
 // the event is matched with it when it is dispatched. Elsewhere SDL's stamp is the best there is.
+//
+// The filter marks the event itself with the number of its note (in the event's stamp, which
+// the filter is the last to set): what SDL does to an event after the filter has seen it (the
+// renderer rescales a full screen's relative motion to the 640 x 480 picture) or events it drops
+// (a change of relative mode flushes the queued motion) cannot then pair a report with another's
+// time. Matched by their values, a full screen's rescaled motion met no note at all, every
+// report took the time of the pump that read it, and a swing's reports merged into one sample.
 struct EventTimes {
   struct Entry {
-    uint32_t type = 0;
-    int32_t a = 0, b = 0;     // the motion (xrel, yrel) or the button (index, down)
+    uint32_t mark = 0;        // the mark the filter put on the event; 0 for an empty slot
     uint32_t pushedAt = 0;    // os::GetTickCount when SDL queued it
     uint32_t serverTime = 0;  // the server's time of the report, when known
     bool known = false;
   };
-  std::deque<Entry> queue;  // in SDL's queue order
+  // The notes by mark: a note outlives its event's dispatch by this many later events at least.
+  std::array<Entry, 1024> notes{};
+  uint32_t nextMark = 0;
+  int32_t lastMotion = -1;  // the slot of the motion noted last (its raw report follows it)
   bool buttonTimePending = false;
   uint32_t buttonTime = 0;
   bool haveOffset = false;
@@ -300,21 +311,27 @@ struct EventTimes {
   bool installed = false;
 };
 EventTimes gTimes;
-constexpr size_t kEventTimesKept = 512;
+// A mark has its top bit set: SDL's own stamps (milliseconds since its start) never reach it
+// within 24 days, so an event the filter never saw is not taken for one it did.
+constexpr uint32_t kMarkBit = 0x80000000u;
 
-void NoteEvent(uint32_t type, int32_t a, int32_t b) {
-  EventTimes::Entry entry;
-  entry.type = type;
-  entry.a = a;
-  entry.b = b;
+uint32_t NoteEvent(uint32_t type) {
+  const uint32_t mark = kMarkBit | (gTimes.nextMark++ & ~kMarkBit);
+  EventTimes::Entry& entry = gTimes.notes[mark % gTimes.notes.size()];
+  entry = EventTimes::Entry{};
+  entry.mark = mark;
   entry.pushedAt = os::GetTickCount();
-  if (type != SDL_MOUSEMOTION && gTimes.buttonTimePending) {
-    entry.serverTime = gTimes.buttonTime;
-    entry.known = true;
-    gTimes.buttonTimePending = false;
+  if (type == SDL_MOUSEMOTION) {
+    gTimes.lastMotion = static_cast<int32_t>(mark % gTimes.notes.size());
+  } else {
+    gTimes.lastMotion = -1;
+    if (gTimes.buttonTimePending) {
+      entry.serverTime = gTimes.buttonTime;
+      entry.known = true;
+      gTimes.buttonTimePending = false;
+    }
   }
-  gTimes.queue.push_back(entry);
-  if (gTimes.queue.size() > kEventTimesKept) gTimes.queue.pop_front();
+  return mark;
 }
 
 // SDL queues the motion of a raw report just before it hands the report on, and hands a button
@@ -323,10 +340,11 @@ void NoteServerReport(const SDL_SysWMmsg* msg) {
   uint32_t time = 0;
   switch (ReadServerReport(msg, &time)) {
     case ServerReport::kRawMotion:
-      if (!gTimes.queue.empty() && gTimes.queue.back().type == SDL_MOUSEMOTION && !gTimes.queue.back().known) {
-        gTimes.queue.back().serverTime = time;
-        gTimes.queue.back().known = true;
+      if (gTimes.lastMotion >= 0 && !gTimes.notes[static_cast<size_t>(gTimes.lastMotion)].known) {
+        gTimes.notes[static_cast<size_t>(gTimes.lastMotion)].serverTime = time;
+        gTimes.notes[static_cast<size_t>(gTimes.lastMotion)].known = true;
       }
+      gTimes.lastMotion = -1;
       break;
     case ServerReport::kButton:
       gTimes.buttonTimePending = true;
@@ -340,11 +358,9 @@ void NoteServerReport(const SDL_SysWMmsg* msg) {
 int SDLCALL WatchEvent(void*, SDL_Event* event) {
   switch (event->type) {
     case SDL_MOUSEMOTION:
-      NoteEvent(SDL_MOUSEMOTION, event->motion.xrel, event->motion.yrel);
-      return 1;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      NoteEvent(event->type, event->button.button, 0);
+      event->common.timestamp = NoteEvent(event->type);
       return 1;
     case SDL_SYSWMEVENT:
       NoteServerReport(event->syswm.msg);
@@ -369,18 +385,14 @@ uint32_t FromServerTime(uint32_t serverTime, uint32_t pushedAt) {
 
 // The time of a real mouse event, GetTickCount's clock.
 uint32_t RealEventStamp(const SDL_Event& event) {
-  int32_t a = 0, b = 0;
-  if (event.type == SDL_MOUSEMOTION) {
-    a = event.motion.xrel;
-    b = event.motion.yrel;
-  } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-    a = event.button.button;
-  }
-  while (!gTimes.queue.empty()) {
-    const EventTimes::Entry entry = gTimes.queue.front();
-    gTimes.queue.pop_front();
-    if (entry.type != event.type || entry.a != a || entry.b != b) continue;  // one SDL dropped
-    return entry.known ? FromServerTime(entry.serverTime, entry.pushedAt) : entry.pushedAt;
+  const uint32_t mark = event.common.timestamp;
+  if ((mark & kMarkBit) != 0) {
+    EventTimes::Entry& entry = gTimes.notes[mark % gTimes.notes.size()];
+    if (entry.mark == mark) {
+      entry.mark = 0;  // one event, one time
+      return entry.known ? FromServerTime(entry.serverTime, entry.pushedAt) : entry.pushedAt;
+    }
+    return os::GetTickCount();  // a note long overwritten: the event is old news, now
   }
   // Not seen by the filter: SDL's own stamp, moved onto GetTickCount's clock (an event made by
   // hand, without a stamp, happens now).
@@ -395,6 +407,7 @@ void Dispatch(const SDL_Event& event) {
   const bool mouse = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL ||
                      event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
   const uint32_t stamp = !mouse ? 0 : ScriptDriving() ? ScriptStamp() : RealEventStamp(event);
+  const uint32_t report = mouse ? ++gDev.sequence : 0;
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -433,8 +446,8 @@ void Dispatch(const SDL_Event& event) {
         gDev.placeY = event.motion.y;
         gDev.placeFresh = true;
       }
-      if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel), stamp);
-      if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel), stamp);
+      if (event.motion.xrel != 0) PushMouseRecord(kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel), stamp, report);
+      if (event.motion.yrel != 0) PushMouseRecord(kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel), stamp, report);
       if (gDev.mouseAcquired) {
         gDev.immediate.x += event.motion.xrel;
         gDev.immediate.y += event.motion.yrel;
@@ -444,7 +457,7 @@ void Dispatch(const SDL_Event& event) {
       int32_t notches = event.wheel.y;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
       if (notches == 0) break;
-      PushMouseRecord(kMouseOffsetZ, static_cast<uint32_t>(notches * kWheelDelta), stamp);
+      PushMouseRecord(kMouseOffsetZ, static_cast<uint32_t>(notches * kWheelDelta), stamp, report);
       if (gDev.mouseAcquired) gDev.immediate.z += notches * kWheelDelta;
       break;
     }
@@ -453,8 +466,9 @@ void Dispatch(const SDL_Event& event) {
       const int index = ButtonIndex(event.button.button);
       if (index < 0) break;
       const uint8_t data = event.type == SDL_MOUSEBUTTONDOWN ? kMouseButtonDown : 0;
-      PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data, stamp);
+      PushMouseRecord(kMouseOffsetButton0 + static_cast<uint32_t>(index), data, stamp, report);
       gDev.immediate.buttons[index] = data;
+      if (data != 0 && gDev.mouseAcquired) ++gDev.buttonPresses;
       break;
     }
     case SDL_WINDOWEVENT:
@@ -532,7 +546,8 @@ void InstallEventTimes() {
   gTimes.installed = true;
   SDL_EventFilter existing = nullptr;
   void* data = nullptr;
-  if (SDL_GetEventFilter(&existing, &data) == SDL_TRUE) return;  // somebody else's: keep SDL's stamps
+  // Somebody else's filter: SDL's stamps are kept.
+  if (SDL_GetEventFilter(&existing, &data) == SDL_TRUE && existing != &WatchEvent) return;
   SDL_SetEventFilter(&WatchEvent, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
@@ -1208,6 +1223,11 @@ Status GetMouseState(MouseState* state) {
   return Status::kOk;
 }
 
+uint32_t MouseButtonPresses() {
+  AdvanceScript();
+  return gDev.buttonPresses;
+}
+
 bool ReadTypedChar(uint8_t* ch) {
   AdvanceScript();
   if (gDev.typedCount == 0) return false;
@@ -1590,7 +1610,10 @@ const std::vector<ScriptCommand>& ScriptCommands() { return gScript.commands; }
 // Joins the tests' one reset of every module (platform/statereset.h).
 const StateReset kPlatformInputReset(kStateLayerPlatform, [] {
   gDev = Devices{};
-  gTimes.queue.clear();
+  gTimes.notes.fill({});
+  gTimes.nextMark = 0;
+  gTimes.installed = false;
+  gTimes.lastMotion = -1;
   gTimes.buttonTimePending = false;
   gTimes.haveOffset = false;
   gScript = Script{};

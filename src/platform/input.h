@@ -142,7 +142,7 @@ struct MouseRecord {
   uint32_t offset = 0;
   uint32_t data = 0;
   uint32_t timeStamp = 0;  // os::GetTickCount when the event arrived (ms, wraps at 32 bits)
-  uint32_t sequence = 0;   // rises by one per record
+  uint32_t sequence = 0;   // rises by one per report; a report's records share it
 };
 
 // The device buffer's capacity and the most records one read returns.
@@ -164,6 +164,10 @@ struct MouseState {
 };
 // The immediate state; reading it clears the summed motion (not the buffered records).
 Status GetMouseState(MouseState* state);
+// How many times a mouse button has gone down since the devices started: a reader that only
+// looks now and then (the opening's skip) tells from it that a click came and went between two
+// looks, and leaves the click's records to the pointer.
+uint32_t MouseButtonPresses();
 
 // The next character typed (SDL text input converted to Windows-1252); false when none.
 // Characters outside that code page are dropped. At most 64 wait.

@@ -129,6 +129,8 @@ struct GamScreenTable {
   void (*trackDownSwing)(u16 hand, f32 speed) = [](u16, f32) {};
   void (*swingProblem)(u16 code) = [](u16) {};
   void (*afterSwingFeedback)() = [] {};
+  // The same comment given while a swing goes on: its words type on as the swing's passes step them.
+  void (*giveSwingFeedback)() = [] {};
   u16 (*finishPendingText)() = [] { return u16{0}; };
   // A lesson swing swept through the ball without the button: no shot, and the player is told.
   void (*sweptWithoutButton)() = [] {};

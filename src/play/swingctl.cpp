@@ -943,13 +943,20 @@ void OneSample(i16 v, i16 dy, u16 button) {
       // demonstration ignores it, the player's own swing starts again.
       const u8 kind = LesGetLessonKind();
       if (kind == 2) {
-        if (!gSwingCtl.captureHeld) {
-          GamScreens().afterSwingFeedback();
-          GamScreens().resetSwingCapture();
+        if (!gSwingCtl.captureHeld && gSwingCtl.backStarted) {
           // The press after a back swing is one the step's text asks for: that swing is
           // commented on and over, and the panel comes back for the next, rather than the
           // capture running on with the pointer hidden until it fills.
-          if (gSwingCtl.backStarted) gSwingCtl.captureOver = true;
+          GamScreens().afterSwingFeedback();
+          GamScreens().resetSwingCapture();
+          gSwingCtl.captureOver = true;
+        } else if (!gSwingCtl.captureHeld) {
+          // The press that starts the player's swing: what he moved before it is commented on,
+          // but its words type on while he swings. Waited for here (a second at least), they
+          // held the hand's reports back while the swing was made: the reports came after it
+          // as one burst, and full screen the swing was lost.
+          GamScreens().giveSwingFeedback();
+          GamScreens().resetSwingCapture();
         }
         gSwingCtl.captureHeld = true;
         button = 0;
@@ -1208,7 +1215,8 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
       // own. On a busy machine the replay's samples come due together, impact and the
       // follow-through's end fell in one pass, and the demonstration's drive was never shown.
       if (kind == 0 && gSwingCtl.followComplete && !(gSwingCtl.launched && gSwingCtl.done)) return kMouSwingOver;
-      if (kind == 0 || kind == 1) GamScreens().stepLessonText();
+      // The step's words type on while the player swings (no press waits for them).
+      if (kind == 0 || kind == 1 || kind == 2) GamScreens().stepLessonText();
       if (kind == 2 && GamScreens().finishPendingText() != 0) return kMouSwingOver;
       if (kind == 2 && gSwingCtl.captureThrough && gSwingCtl.lastService >= gSwingCtl.captureDeadline) {
         GamScreens().afterSwingFeedback();

@@ -22,6 +22,7 @@
 #include "window/screenids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
+#include "platform/input.h"
 #include "platform/statereset.h"
 
 namespace {
@@ -374,6 +375,8 @@ void TypeRow(const FeedbackRow& r, const char* how) {
 #else
   (void)how;
 #endif
+  // The whole-program roads wait on it: how soon after a swing its comment comes.
+  in::RaiseScriptCue("lesson-comment");
   gLessonFeedback.commentShown = 0;
 }
 
@@ -498,13 +501,17 @@ void LesSetPictureFlag(u16 flag) {
 
 u16 LesIsEarlyLevel() { return LesGetLevel() < 3 ? 1 : 0; }
 
-void LesAfterSwingFeedback() {
+void LesGiveSwingFeedback() {
   gLessonFeedback.downMarkerX = static_cast<i16>(gLessonFeedback.origin);
   gLessonFeedback.backMarkerX = static_cast<i16>(gLessonFeedback.origin);
   LesAnalyseSwing(0);
   gLessonFeedback.count = 0;
   gLessonFeedback.overflow = 0;
   gLessonFeedback.stillEnded = 0;
+}
+
+void LesAfterSwingFeedback() {
+  LesGiveSwingFeedback();
   LesRunTextUntil(&LesStepLessonAndFeedbackText, 1u << kTtyAllDone, kSecond, kTextLimit);
 }
 

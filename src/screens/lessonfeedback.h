@@ -61,6 +61,8 @@ void LesSetPictureFlag(u16 flag);
 u16 LesIsEarlyLevel();
 // After a captured swing: markers home, the rhythm analysed, the text run for a second or more.
 void LesAfterSwingFeedback();
+// The same comment given at a press that starts a swing: no wait, the swing's passes type it on.
+void LesGiveSwingFeedback();
 // When the comment's time has passed and the capture ran over: runs the text out, 1; else 0.
 u16 LesFinishPendingText();
 // A swing of the player's own step swept through the ball without the button held, which

@@ -102,6 +102,7 @@ GamScreenTable GscGameTable() {
   t.trackDownSwing = LesTrackDownSwing;
   t.swingProblem = LesSwingProblem;
   t.afterSwingFeedback = LesAfterSwingFeedback;
+  t.giveSwingFeedback = LesGiveSwingFeedback;
   t.finishPendingText = LesFinishPendingText;
   t.sweptWithoutButton = LesSweptWithoutButton;
   return t;

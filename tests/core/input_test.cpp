@@ -5,13 +5,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/entry.h"
+#include "platform/display.h"
 #include "platform/input.h"
 #include "platform/system.h"
 #include "support/reset.h"
@@ -374,7 +377,9 @@ TEST_F(Input, PointerStatus) {
 
 // ---- swing samples ------------------------------------------------------------------------
 
-TEST_F(Input, ASampleIsTheRecordsOfOneTimeStamp) {
+// A sample is one report: its X and Y together; two reports of one millisecond (a motion and a
+// press at 110 ms) are two samples, so that neither is cut to the other's limit.
+TEST_F(Input, ASampleIsTheRecordsOfOneReport) {
   StartDevicesAt(95);
   At(100);
   Motion(3, 4);
@@ -386,8 +391,12 @@ TEST_F(Input, ASampleIsTheRecordsOfOneTimeStamp) {
   EXPECT_EQ(sample[0], 3);
   EXPECT_EQ(sample[1], 4);
   EXPECT_EQ(sample[2], 0);
-  EXPECT_EQ(InpReadMouseBuffer(sample), 1);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 2);
   EXPECT_EQ(sample[0], 1);
+  EXPECT_EQ(sample[1], 0);
+  EXPECT_EQ(sample[2], 0);
+  EXPECT_EQ(InpReadMouseBuffer(sample), 1);
+  EXPECT_EQ(sample[0], 0);
   EXPECT_EQ(sample[1], 0);
   EXPECT_EQ(sample[2], 1);
   EXPECT_EQ(InpReadMouseBuffer(sample), 0);
@@ -399,7 +408,8 @@ TEST_F(Input, AStillMouseGivesAZeroSampleAfterOneAndAHalfPeriods) {
   Motion(2, 2);
   Button(SDL_BUTTON_LEFT, true);
   i16 sample[3] = {};
-  ASSERT_NE(InpReadMouseBuffer(sample), 0);
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);  // the motion
+  ASSERT_NE(InpReadMouseBuffer(sample), 0);  // the press, a report of its own
   At(137);
   EXPECT_EQ(InpReadMouseBuffer(sample), 0);
   At(138);
@@ -504,6 +514,8 @@ TEST_F(Input, FlushingAndClearingForgetWhatWasNotTaken) {
   Button(SDL_BUTTON_LEFT, true);
   At(40);
   Motion(2, 0);
+  ASSERT_EQ(InpReadMouseBuffer(sample), 3);  // the motion at 30 ms, then its press: two reports
+  EXPECT_EQ(sample[2], 0);
   ASSERT_EQ(InpReadMouseBuffer(sample), 2);
   EXPECT_EQ(sample[2], 1);
   InpClearMouseDeltas();
@@ -956,4 +968,148 @@ TEST_F(Input, AfterTheScriptsReleaseTheRealMouseOwesNoZeroSamples) {
   ASSERT_NE(InpReadMouseBuffer(sample), 0);
   EXPECT_EQ(sample[0], 3);
   EXPECT_EQ(InpReadMouseBuffer(sample), 0);
+}
+
+// ---- the mouse's own counts, whatever the window ------------------------------------------------
+
+namespace {
+
+// The one window the display made (the tests make one at a time).
+SDL_Window* TheWindow() {
+  for (Uint32 id = 1; id < 100000; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+  }
+  return nullptr;
+}
+
+// The fastest sample each way, as the calibration measures it: the median of the last three
+// samples of the axis, taken by a sample of that sign when it passes the extreme so far (from
+// -25 and 25).
+std::array<int, 4> CalibrationFigures(const std::vector<std::array<int, 3>>& samples) {
+  std::array<int, 4> extremes = {-25, 25, -25, 25};
+  std::array<int, 3> lastX{}, lastY{};
+  auto median = [](std::array<int, 3> v) {
+    std::sort(v.begin(), v.end());
+    return v[1];
+  };
+  for (const std::array<int, 3>& s : samples) {
+    lastX = {lastX[1], lastX[2], s[0]};
+    lastY = {lastY[1], lastY[2], s[1]};
+    if (s[0] < 0) extremes[0] = std::min(extremes[0], median(lastX));
+    if (s[0] > 0) extremes[1] = std::max(extremes[1], median(lastX));
+    if (s[1] < 0) extremes[2] = std::min(extremes[2], median(lastY));
+    if (s[1] > 0) extremes[3] = std::max(extremes[3], median(lastY));
+  }
+  return extremes;
+}
+
+}  // namespace
+
+// Full screen, SDL's renderer rescaled each report's relative motion to the 640 x 480 picture
+// after the event filter had noted the report's time: a report of 80 counts reached the game as
+// 50 on a 1024 x 768 screen (640/1024 of it) and as 35 on a 1920 x 1080 one (the picture 2.25
+// times larger), no report met its noted time any more, every one took the time of the pump
+// that read it, and the reports of one pump merged into one sample. The same reports go here
+// through SDL's own queue, its filter and the renderer's scaling, as the window loop pumps them,
+// with the window the size of each screen (the offscreen driver's stand-in for full screen:
+// the renderer scales by the window's size alone). Every screen gives the mouse's own counts,
+// one sample per report at the report's own time: the calibration's figures are the sweeps'
+// fastest reports (80 and 60 counts, by the median of three above) and the swing's samples the
+// reports as made.
+TEST_F(Input, EveryScreenSizeGivesTheMousesOwnCountsEachReportAtItsOwnTime) {
+  struct Screen {
+    const char* name;
+    int width, height;
+  };
+  const Screen screens[] = {{"640x480 window", 640, 480}, {"1024x768 full screen", 1024, 768},
+                            {"1920x1080 full screen", 1920, 1080}};
+  // The calibration's sweeps (right, left, back, forward: each rises to its fastest and falls
+  // back), then a swing: the button pressed, a slide back, the sweep through, the release.
+  std::vector<std::array<int, 3>> reports;  // dx, dy, and 1 = press, 2 = release
+  for (const int v : {20, 50, 80, 80, 80, 50, 20}) reports.push_back({v, 0, 0});
+  for (const int v : {-20, -50, -80, -80, -80, -50, -20}) reports.push_back({v, 0, 0});
+  for (const int v : {15, 40, 60, 60, 60, 40}) reports.push_back({0, v, 0});
+  for (const int v : {-15, -40, -60, -60, -60, -40}) reports.push_back({0, v, 0});
+  reports.push_back({0, 0, 1});
+  for (int i = 0; i < 12; ++i) reports.push_back({9, 1, 0});
+  for (int i = 0; i < 8; ++i) reports.push_back({-43, -3, 0});
+  reports.push_back({0, 0, 2});
+  for (int i = 0; i < 4; ++i) reports.push_back({-43, 0, 0});
+
+  setenv("TEEMARK_WINDOWED", "1", 1);
+  std::vector<std::array<int, 3>> firstSamples;
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    testsupport::ResetAll();
+    g_nanos = kStartMs * kMs;
+    os::SetTestClock(&g_nanos);
+    in::SetHeadlessForTests(false);
+    ASSERT_TRUE(disp::CreateMainWindow("The Teemark", nullptr));
+    SDL_Window* window = TheWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, screen.width, screen.height);
+    StartDevicesAt(0);
+    disp::PumpEvents();  // the resize reaches the renderer; the filter is in place from here
+    ASSERT_EQ(SDL_GetWindowID(window), SDL_GetWindowID(TheWindow()));
+
+    // Each report 8 ms after the last (a 125 Hz mouse); the window loop pumps a batch of them at
+    // once, late, as a busy machine does, and the samples are read after each pump.
+    std::vector<std::array<int, 3>> samples;
+    std::vector<double> sampleMs;
+    std::vector<uint64_t> reportMs;
+    uint64_t ms = 10;
+    auto readAll = [&] {
+      i16 sample[3] = {};
+      u16 buttons = 0;
+      while (InpReadMouseBuffer(sample) != 0) {
+        if (sample[0] == 0 && sample[1] == 0 && sample[2] == buttons) continue;  // a pause kept
+        buttons = static_cast<u16>(sample[2]);
+        samples.push_back({sample[0], sample[1], sample[2]});
+        sampleMs.push_back(static_cast<double>(InpGetSampleTime()) / 1193.046);
+      }
+    };
+    for (size_t i = 0; i < reports.size(); ++i) {
+      At(ms);
+      reportMs.push_back(ms);
+      SDL_Event event{};
+      if (reports[i][2] == 0) {
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = SDL_GetWindowID(window);
+        event.motion.x = 320;
+        event.motion.y = 240;
+        event.motion.xrel = reports[i][0];
+        event.motion.yrel = reports[i][1];
+      } else {
+        event.type = reports[i][2] == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = SDL_GetWindowID(window);
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = reports[i][2] == 1 ? SDL_PRESSED : SDL_RELEASED;
+      }
+      ASSERT_EQ(SDL_PushEvent(&event), 1);
+      ms += 8;
+      if (i % 10 == 9 || i + 1 == reports.size()) {
+        At(ms - 4);  // the batch read late, just before the next report comes
+        disp::PumpEvents();
+        readAll();
+      }
+    }
+    disp::DestroyMainWindow();
+
+    // The swing's samples: each report as made, the press and the release their own samples.
+    std::vector<std::array<int, 3>> expected;
+    int buttons = 0;
+    for (const std::array<int, 3>& r : reports) {
+      if (r[2] != 0) buttons = r[2] == 1 ? 1 : 0;
+      expected.push_back({r[0], r[1], buttons});
+    }
+    EXPECT_EQ(samples, expected);
+    ASSERT_EQ(sampleMs.size(), reportMs.size());
+    for (size_t i = 1; i < sampleMs.size(); ++i) {
+      EXPECT_NEAR(sampleMs[i] - sampleMs[0], static_cast<double>(reportMs[i] - reportMs[0]), 1.0) << "report " << i;
+    }
+    // The calibration's figures: the fastest report each way, whatever the screen.
+    EXPECT_EQ(CalibrationFigures(samples), (std::array<int, 4>{-80, 80, -60, 60}));
+  }
+  unsetenv("TEEMARK_WINDOWED");
+  in::SetHeadlessForTests(true);
 }

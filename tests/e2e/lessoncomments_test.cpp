@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,39 @@ std::string Joined(const std::vector<std::string>& keys) {
 }
 
 class LessonComments : public shots::ReaderTest {};
+
+// The same step full screen (as a player starts the game), each swing commented on promptly: the
+// press that starts a swing used to give the comment's second of words first, reading no input
+// meanwhile, so the swing's reports came after it as one burst (full screen 2 of 3 swings were
+// lost, and the step gave up after 29 s). Each swing's comment comes within 2 s of the hand's
+// last movement (the program's cue "lesson-comment", waited for on the script's clock).
+TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
+  std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n";
+  for (int i = 0; i < 3; ++i) {
+    // Any comment still owed from before the swing is taken first: only the swing's own counts.
+    script += "click 330 456\ncue swing 20000\nwait 500\ncue lesson-comment 0\n" + HandSwing(20, 18) +
+              "cue lesson-comment 2000\nuntil ended" + std::to_string(i + 1) + " 30000\nsettle 30000\n";
+  }
+  script += "quit\n";
+  std::map<std::string, std::string> env = shots::kGameEnv;
+  env.erase("TEEMARK_WINDOWED");  // full screen, as scripts/play starts it
+  run.Run(script, env, {"-wireplay"}, std::chrono::seconds(180),
+          {{"lesson: hand choice", 1, "hand"},
+           {"lesson: step 2 INTRO04", 1, "capture"},
+           {"lesson: after shot 4 kind 2", 1, "ended1"},
+           {"lesson: after shot 4 kind 2", 2, "ended2"},
+           {"lesson: after shot 4 kind 2", 3, "ended3"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  EXPECT_EQ(out.find("cue lesson-comment not raised within 2000 ms"), std::string::npos) << out;
+  const size_t step = out.find("lesson: step 2 INTRO04");
+  ASSERT_NE(step, std::string::npos) << out;
+  EXPECT_EQ(Places(out, "lesson: after shot 4 kind 2", step).size(), 3u) << out;
+}
 
 // The first lesson's first swing step, the right hand chosen: three swings, each as the step's
 // words say (Swing, the button held, the mouse slid aside, swept back through and let go), the

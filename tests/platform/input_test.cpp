@@ -288,7 +288,10 @@ TEST_F(InputDevices, MotionAndButtonsBecomeTimeStampedRecords) {
     EXPECT_EQ(records[i].offset, expected[i].offset) << i;
     EXPECT_EQ(records[i].data, expected[i].data) << i;
     EXPECT_EQ(records[i].timeStamp, expected[i].time) << i;
-    if (i > 0) {
+    // One number per report: the motion's X and Y share theirs.
+    if (i == 1) {
+      EXPECT_EQ(records[i].sequence, records[i - 1].sequence) << i;
+    } else if (i > 1) {
       EXPECT_EQ(records[i].sequence, records[i - 1].sequence + 1) << i;
     }
   }

@@ -22,6 +22,19 @@ trap cleanup EXIT
 
 . "$(dirname "${BASH_SOURCE[0]}")/xhand.sh"
 
+# The game in a 640 x 480 window, or (fullscreen=1) filling the display: its picture is then
+# scaled by the smaller of the two ratios and centred, and `to` puts the pointer through that.
+xsize=${xscreen:-800x600x24}
+xsize=${xsize%x*}
+if [ "${fullscreen:-0}" = 1 ]; then
+  windowed=0
+  read -r game_scale game_ox game_oy < <(awk -v w="${xsize%x*}" -v h="${xsize#*x}" 'BEGIN {
+    s = w / 640 < h / 480 ? w / 640 : h / 480; printf "%s %d %d\n", s, (w - int(640 * s)) / 2, (h - int(480 * s)) / 2 }')
+else
+  windowed=1
+  game_scale=1 game_ox=0 game_oy=0
+fi
+
 # A display of our own (XSWING_DISPLAY names one, where displays are shared out among users).
 display=${XSWING_DISPLAY:-:$((90 + RANDOM % 100))}
 "${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &

@@ -27,7 +27,8 @@ lesson_swing() {
 # counts of motion a pixel costs), the last line of the game's output that says so.
 pointer() { grep -a '^pointer: ' "$log" | tail -1 | cut -d' ' -f2-; }
 # to X Y: the game's pointer to (X, Y) of its 640 x 480 screen (`window` is the game's window,
-# 640 x 480 on the display). Outside a swing the game's pointer follows where the display's
+# 640 x 480 on the display, or the whole display full screen: game_scale, game_ox and game_oy
+# from xcommon.sh place the picture on it). Outside a swing the game's pointer follows where the display's
 # pointer is, so the display's pointer is put there, and put there again until the game says its
 # pointer is there: a screen that opens meanwhile puts the pointer on its own default control. A
 # pointer that never gets there (held inside a clip) is told.
@@ -36,7 +37,9 @@ to() {
   for _ in $(seq 12); do
     at=$(pointer)
     [ "$(echo "$at" | cut -d' ' -f1-2)" = "$tx $ty" ] && return 0
-    xdo mousemove --window "$window" "$tx" "$ty"
+    # The game's picture on the window: 640 x 480 as it is, or scaled and centred full screen.
+    xdo mousemove --window "$window" $(awk -v x="$tx" -v y="$ty" -v s="${game_scale:-1}" -v ox="${game_ox:-0}" \
+      -v oy="${game_oy:-0}" 'BEGIN { printf "%d %d", ox + (x + 0.5) * s, oy + (y + 0.5) * s }')
     # Until the game has moved its pointer (at most 10 s: a busy machine reads late). A pointer
     # that does not move at all is held back by its clip: it is as near as it gets.
     local moved=0

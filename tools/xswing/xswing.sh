@@ -6,7 +6,11 @@
 # button let go just after it. Each repeat prints the drive in yards; with --load a parallel
 # build keeps every core busy while the swings are made.
 #
-# Usage: tools/xswing/xswing.sh [--build DIR] [--repeats N] [--load]
+# With --fullscreen the game fills the display (as scripts/play starts it) instead of a 640 x 480
+# window; --screen WxH sizes the display (800x600 by default). The same hand gives the same drive
+# in every mode: the swing reads the mouse's own counts.
+#
+# Usage: tools/xswing/xswing.sh [--build DIR] [--repeats N] [--load] [--fullscreen] [--screen WxH]
 # Needs: Xvfb and xdotool (apt-get install xvfb xdotool), a test build with its demo data.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,12 +18,15 @@ cd "$(dirname "$0")/../.."
 build=build-test
 repeats=1
 load=0
+fullscreen=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
     --repeats) repeats="$2"; shift 2 ;;
     --load) load=1; shift ;;
-    *) echo "usage: $0 [--build DIR] [--repeats N] [--load]" >&2; exit 2 ;;
+    --fullscreen) fullscreen=1; shift ;;
+    --screen) xscreen="$2x24"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--repeats N] [--load] [--fullscreen] [--screen WxH]" >&2; exit 2 ;;
   esac
 done
 . tools/xswing/xcommon.sh
@@ -40,7 +47,7 @@ fi
 
 for run in $(seq "$repeats"); do
   log="$work/run$run.log"
-  (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=1 \
+  (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
     TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy exec "$game_bin" -wireplay) \
     >"$log" 2>&1 &
   game=$!

@@ -25,7 +25,11 @@
 # Run 4 takes the chip lesson (Practice, the seventh lesson spot, Easy) as its texts say, and run 5
 # a tournament's first hole; both all real input from the main menu.
 #
-# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3 4 5"]
+# With --fullscreen the game fills the display (as scripts/play starts it) instead of a 640 x 480
+# window, and --screen WxH sizes the display (1024x768 by default): the pointer is put through the
+# game's scaling of its picture to the screen.
+#
+# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3 4 5"] [--fullscreen] [--screen WxH]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
 # build with its demo data. The screenshots go to --out (default /tmp/xtour), NN-name.png, in
 # the order taken (times.txt says when each was taken); the games' output to gameN.log there.
@@ -35,12 +39,16 @@ cd "$(dirname "$0")/../.."
 build=build-test
 out=/tmp/xtour
 runs="1 2 3"
+fullscreen=0
+screen=1024x768
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--runs \"1 2 3\"]" >&2; exit 2 ;;
+    --fullscreen) fullscreen=1; shift ;;
+    --screen) screen="$2"; shift 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--runs \"1 2 3\"] [--fullscreen] [--screen WxH]" >&2; exit 2 ;;
   esac
 done
 for tool in xwd import; do
@@ -50,7 +58,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 # The display, the work folder and their clean-up as every real-input script has them; the start
 # folder is a first start's, made below.
-xscreen=1024x768x24 xstart=own
+xscreen=${screen}x24 xstart=own
 . tools/xswing/xcommon.sh
 data="$(cd "$build/data" && pwd)"
 # No pointer acceleration, where xset is at hand: a move of n is n counts (Xvfb moves the
@@ -143,7 +151,7 @@ swing() { xdo mousemove 512 384; lesson_swing "$@"; }
 game_args=""
 start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found
   log=$1; shift
-  (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=1 SDL_AUDIODRIVER=dummy \
+  (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=$windowed SDL_AUDIODRIVER=dummy \
     TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
   game=$!
   pids+=($game)
@@ -546,7 +554,7 @@ stop_game
 # ---- run 8: the swing screen under run 6's calibration: the lesson's movement, its drive --------
 run_new_home_swing() {
 log="$out/game8.log"
-(cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=1 \
+(cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
   TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
 game=$!; pids+=($game)
 cue "swing: ready" 1 120
