@@ -28,12 +28,12 @@ void SetShotSetting(u16 setting) { PlrSetShotSetting(&setting); }
 // photograph this machine shows: a start that photograph cannot hold (behind its camera, outside
 // it, too far to draw a golfer) cannot be played here.
 // Only where the play screen shows a photograph: elsewhere (a developer screen trading shots)
-// no golfer is drawn, so any start is played. The test is the drawing's own: a start behind the
-// camera, or one where the golfer would have no size.
+// no golfer is drawn, so any start is played. The test is the golfer's drawing's own: a start
+// the camera cannot project, or one where the golfer would have no size.
 bool ShotStartFits(const WorldPos* start) {
   if (WinWindowIDExists(kPsView) == 0) return true;
   CamScreenPoint at;
-  if (CamProjectPoint(start, &at, 0) == kClipBehind) return false;
+  if (CamProjectPoint(start, &at, 0) != 0) return false;
   return CamGolferPercent(CamGetLastDepth()) != 0;
 }
 

@@ -126,9 +126,9 @@ TEST(PlanViewMenu, PlanViewTwiceBringsTheInsetBackAndPinPhotosOnTheTeeSaysSo) {
   const shots::Screenshot before = run.Shot("before.bmp"), off = run.Shot("off.bmp"), on = run.Shot("on.bmp"),
                          pin = run.Shot("pin.bmp");
   ASSERT_TRUE(before.Valid() && off.Valid() && on.Valid() && pin.Valid()) << run.output;
-  // The inset: window 218 at (520, 100), about 110 x 250 of the hole's plan.
-  EXPECT_GT(Changed(before, off, 525, 105, 625, 340), 2000) << "Plan view did not hide the inset";
-  EXPECT_LT(Changed(before, on, 525, 105, 625, 340), 200) << "a second Plan view did not bring it back";
+  // The inset: window 218 at the left, about 110 x 200 of the hole's plan from (10, 100).
+  EXPECT_GT(Changed(before, off, 12, 102, 120, 298), 2000) << "Plan view did not hide the inset";
+  EXPECT_LT(Changed(before, on, 12, 102, 120, 298), 200) << "a second Plan view did not bring it back";
   // Pin photos on the tee: a message over the middle of the screen.
   EXPECT_GT(Changed(on, pin, 160, 160, 480, 320), 5000) << "Pin photos on the tee showed nothing";
 }
