@@ -665,6 +665,21 @@ TEST_F(PlayerScreens, NineHolesClearAndDisableThePlayForHandicapBoxEighteenEnabl
   }
 }
 
+// The end of a thumb's drag that carries its value (the value + 1, as the host of a network game
+// sends it after its own drag) sets the option to that very value, every value from 0 to 100 of
+// the wind and the gusts. The thumb has 65536 places: a percentage turned into one and read back
+// falls one short for most values (21: 21 x 65535 / 100 = 13762, 13762 x 100 / 65535 = 20.99),
+// so a value read back from the thumb would end the host's drag one lower on every machine.
+TEST_F(PlayerScreens, AThumbDragsEndCarryingItsValueSetsTheWindAndGustsToThatValue) {
+  ASSERT_EQ(GscCreatePlayOptionsScreen(), 0);
+  for (const auto& [slider, option] : {std::pair<WindowID, u16>{kPoWindSlider, kMoWindSpeed}, {kPoGustSlider, kMoGusts}}) {
+    for (u32 value = 0; value <= 100; ++value) {
+      WinSendMessage(Handle(slider), kWmCommand, kGadSliderDragEnd, value + 1);
+      EXPECT_EQ(MatchGetOption(option), value) << slider;
+    }
+  }
+}
+
 TEST_F(PlayerScreens, TheMulliganSliderReachesUnlimitedAndTickingPlayForHandicapZeroesIt) {
   MatchSetOption(2, 18);
   ASSERT_EQ(GscCreatePlayOptionsScreen(), 0);

@@ -39,7 +39,7 @@
 # alike on both, and both at the same next address); `chat-freeze` (both, the chat first);
 # `options` (the two players of different levels, the joiner's an intermediate: both play options
 # open the same; the host changes the tee, the wind with a drag of its slider's thumb and with its
-# arrow, and the Mulligans with the spinner's arrow, each seen on the joiner within a second; the
+# arrow, the Mulligans with the spinner's arrow and the holes (the front nine), each seen on the joiner within a second; the
 # joiner's own clicks there change nothing; only the host starts, both start with the same
 # options, both read the same tee, yards and wind at the first address, and hole 1 is played to
 # the same card on both). Each
@@ -334,6 +334,9 @@ if [ "$mode" = options ]; then
   on h; click 516 101; shot options-wind-arrow-host; seen_on_joiner wind-arrow
   # The Mulligans' spinner (its two arrows one above the other at 592, 302): the upper, 9 to 18.
   on h; click 600 310; shot options-mulligans-host; seen_on_joiner mulligans
+  # The holes list (x 186, lines 20 apart from y 191: all, the front nine, ...): the front nine,
+  # which keeps hole 1 the first.
+  on h; click 236 220; shot options-holes-host; seen_on_joiner holes
   # The joiner's own clicks change nothing there: a tee, the wind's left arrow, the spinner's
   # lower arrow.
   on j
