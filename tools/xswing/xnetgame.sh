@@ -39,10 +39,10 @@
 # alike on both, and both at the same next address); `chat-freeze` (both, the chat first);
 # `options` (the two players of different levels, the joiner's an intermediate: both play options
 # open the same; the host changes the tee, the wind with a drag of its slider's thumb and with its
-# arrow, the Mulligans with the spinner's arrow and the holes (the front nine), each seen on the joiner within a second; the
-# joiner's own clicks there change nothing; only the host starts, both start with the same
-# options, both read the same tee, yards and wind at the first address, and hole 1 is played to
-# the same card on both). Each
+# arrow, the Mulligans with the spinner's arrow and the holes (the front nine), each seen on the
+# joiner within a second; the joiner's own clicks there change nothing; only the host starts,
+# both start with the same options, both read the same tee, yards and wind at the first address,
+# and hole 1 is played to the same card on both). Each
 # check that fails says so on a line starting "FAILED:" (in OUT/replay.txt too), and the run
 # ends with status 1; a program that hangs is found within bounded waits (--wait S, 60 s).
 #
