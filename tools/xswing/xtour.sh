@@ -172,9 +172,13 @@ swing() { xdo mousemove 512 384; lesson_swing "$@"; }
 swing_at() {
   local sampled
   sampled=$(grep -ac "swing: sampling" "$log" || true)
-  to "$1" "$2"
-  xdotool click 1
-  cue "swing: sampling" $((sampled + 1)) 30 || return 1
+  # A swing the game samples already (a click that ended the preview may have started it) is
+  # swung as it is: Swing is not there to click.
+  if ! grep -a "play: ready\|swing: sampling" "$log" | tail -1 | grep -q "swing: sampling"; then
+    to "$1" "$2"
+    xdotool click 1
+    cue "swing: sampling" $((sampled + 1)) 30 || return 1
+  fi
   sleep 0.3
   lesson_swing "${3:-20}"
 }
@@ -651,7 +655,7 @@ stop_game
 # the mouse and keyboard over; then each address is swung as the lesson teaches (a shorter back
 # swing near and on the green), each panel answered (OK; PICK UP once a hole has taken eight), each
 # card's Next and preview ended. A swing whose shot never comes (the golfer left at address for
-# 60 s) is lost: told, shown, and taken back with Esc. round.txt: a line a swing.
+# 240 s) is lost: told, shown, and taken back with Esc. round.txt: a line a swing.
 run_round() {
 { quick_start_script; printf 'release\n'; } >"$work/round.txt"
 game_args=-wireplay
@@ -683,7 +687,8 @@ while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
       made=$((made + 1)); started=$SECONDS
       [ "$made" -le 2 ] && shot "round-address-$made"
       swing_at 312 457 "$samples" || echo "$0: swing $made: Swing began no sampling" >&2
-      if cue "play: result hole" $((results + 1)) 60; then
+      # A loaded machine shows the panel a minute and more after the swing.
+      if cue "play: result hole" $((results + 1)) 240; then
         echo "swing $made: ${last#play: ready } back swing $samples: $(grep -a 'play: result hole' "$log" | tail -1 |
           sed 's/.* topin \([0-9.]*\) .*/\1/') m to the pin after, the panel $((SECONDS - started)) s after Swing" >>"$out/round.txt"
       else
