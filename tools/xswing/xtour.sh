@@ -706,8 +706,14 @@ while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
         # In the water: the panel's first row, DROP, and the drop's own panel then.
         shot "round-water-$made"; tap 280 191
         # The drop's panel, where it asks: its OK (as the in-game menu's drop has it).
-        sleep 3; still 5
-        grep -aq "drop: confirmed" "$log" || { shot "round-drop-$made"; tap 372 389; }
+        local tries drops
+        drops=$(grep -ac "drop: confirmed" "$log" || true)
+        for tries in 1 2 3 4 5; do
+          sleep 2; still 5
+          [ "$(grep -ac "drop: confirmed" "$log" || true)" -gt "$drops" ] && break
+          [ "$tries" = 1 ] && shot "round-drop-$made"
+          tap 372 389
+        done
       elif echo "$last" | grep -q " 260" && [ "$(echo "$last" | sed 's/.* strokes \([0-9]*\) .*/\1/')" -ge 8 ]; then
         tap 280 191
       else
