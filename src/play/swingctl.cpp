@@ -1135,6 +1135,10 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   MouBeginSwingChecks();
   MouSetSwingFlag(1);
 
+  // A planned shot waiting (the test build's script verbs) is played as the replay of its swing
+  // whatever swing the address asked for: a lesson hole's address asks for a live one, and the
+  // plan would wait there for a hand that never comes.
+  if (gSwingCtl.plannedNext && mode == 1) mode = 0;
   gSwingCtl.period = InpSwingSamplePeriod();
   gSwingCtl.mode = mode;
   gSwingCtl.planned = mode == 0 && (PlrIsAI() != 0 || gSwingCtl.plannedNext);

@@ -662,14 +662,14 @@ TEST_F(LessonRun, APracticePuttShowsItsLabelledLengthAndTheBallAtRestBeforeItGoe
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
   LinkLessonData(run);
-  testsupport::SwingScriptSpec swing;
-  swing.length = 0.5;  // a putt that rolls some feet, far enough to be seen from the address
-  // The putting lesson's spot (lesson 20, on the green), its Swing button at 313, 441.
+  // The putting lesson's spot (lesson 20, on the green), its Swing button at 313, 441. The putt is
+  // the test build's planned stroke (its own click of Swing), struck across the line to the pin so
+  // that it rolls some feet and stops in view, never in the hole, whatever a swing's length gives;
+  // the click while the ball lies at rest is the player's own. The program is told to quit while
+  // that click's swing waits for the hand.
   run.Run("settle 30000\nclick 150 224\nsettle 30000\nclick 430 327\nuntil tee 60000\n"
           "settle 30000\nmoveto 630 5\nsettle 30000\nshot before.bmp\n"
-          "click 313 441\ncue swing 20000\nwait 300\n" + testsupport::MakeSwingScript(swing) +
-              "cue practice-rest 60000\nshot rest.bmp\nclick 313 441\ncue swing 20000\nshot back.bmp\n" +
-              testsupport::MakeSwingScript(swing) + "cue practice-rest 60000\nquit\n",
+          "strike 0.3 60 0\ncue practice-rest 60000\nshot rest.bmp\nclick 313 441\ncue swing 20000\nshot back.bmp\nquit\n",
           shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(150), {{"lesson: tee 20 ", 1, "tee"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   roads::Keep(run, "practice-putt-", {"before.bmp", "rest.bmp", "back.bmp"});

@@ -11,14 +11,22 @@ xdo() { "${hand[@]}" xdotool "$@"; }
 # lesson_swing [N]: the swing as the first lesson teaches it, in one go of the hand: the button
 # held, a slow slide to the right for the back swing (N samples of 18 counts, 20 by default; a
 # sample is 25 ms), a pause at the top, a quick sweep back to the left through the ball (43
-# counts a sample), the button let go just after impact and the sweep carried on.
+# counts a sample), the button let go just after impact and the sweep carried on. With
+# `hand_log` set, the wall clock's time of the press, the release and the hand's last movement
+# is added to that file as each is made ("HH:MM:SS.mmm hand press|release|still"): a loaded
+# machine stretches the hand's pauses, and the time xdotool returns says little.
 lesson_swing() {
-  local args=(mousedown 1 sleep 0.05)
+  local args=(mousedown 1)
+  stamp() { [ -n "${hand_log:-}" ] && args+=(exec --args 3 sh -c "echo \$(date +%T.%3N) hand $1 >>'$hand_log'"); return 0; }
+  stamp press
+  args+=(sleep 0.05)
   for _ in $(seq "${1:-20}"); do args+=(mousemove_relative -- 18 0 sleep 0.025); done
   args+=(sleep 0.05)
   for _ in $(seq 10); do args+=(mousemove_relative -- -43 0 sleep 0.025); done
   args+=(mouseup 1)
+  stamp release
   for _ in $(seq 12); do args+=(mousemove_relative -- -43 0 sleep 0.025); done
+  stamp still
   xdo "${args[@]}"
 }
 

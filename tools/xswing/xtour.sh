@@ -29,7 +29,14 @@
 # window, and --screen WxH sizes the display (1024x768 by default): the pointer is put through the
 # game's scaling of its picture to the screen.
 #
+# Runs 9 to 11 measure the swing itself on a fresh home: 9 the calibration as its screen says (the
+# figures it stores), then, under that calibration, 8 the swing screen's drive for the same
+# lesson swing (--carries N of them), 11 the first lesson's capture step swung three times (each
+# swing's end and its comment timed) and 10 a quick start's round of --swings N swings (20), each
+# swing's address, shot and panel told; tools/xswing/xmodes.sh runs them in every mode.
+#
 # Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3 4 5"] [--fullscreen] [--screen WxH]
+#                              [--carries N] [--swings N]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
 # build with its demo data. The screenshots go to --out (default /tmp/xtour), NN-name.png, in
 # the order taken (times.txt says when each was taken); the games' output to gameN.log there.
@@ -41,14 +48,19 @@ out=/tmp/xtour
 runs="1 2 3"
 fullscreen=0
 screen=1024x768
+carries=1
+swings=20
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift 2 ;;
+    --carries) carries="$2"; shift 2 ;;
+    --swings) swings="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
     --fullscreen) fullscreen=1; shift ;;
     --screen) screen="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--runs \"1 2 3\"] [--fullscreen] [--screen WxH]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--runs \"1 2 3\"] [--fullscreen] [--screen WxH] [--carries N] [--swings N]" >&2
+       exit 2 ;;
   esac
 done
 for tool in xwd import; do
@@ -124,6 +136,7 @@ key() {  # key NAME: a key, its effect shown and settled
   xdotool key "$1"
   settle "$before"
 }
+tap() { to "$1" "$2"; xdotool click 1; }  # tap X Y: a click there; the caller waits for what it does
 slide() { for _ in $(seq "$1"); do xdo mousemove_relative -- "$2" "$3" sleep 0.025; done; }  # slide N DX DY
 # sweep DX DY: one quick sweep, six reports of DX DY 20 ms apart in one go of the hand (an
 # xdotool started for each report leaves still samples between them, and the calibration's
@@ -148,6 +161,27 @@ calibrate() {
 }
 # The swing as the first lesson teaches it (xhand.sh), from the display's middle.
 swing() { xdo mousemove 512 384; lesson_swing "$@"; }
+# swing_at X Y [N]: the Swing button at (X, Y) clicked and, as soon as the game samples the swing,
+# the lesson's movement (N samples of back swing) made from where the hand is, as a person who
+# has read "click Swing, hold the left button..." makes it. Once the game samples, every movement
+# of the pointer is the swing's: the pointer carried to the display's middle first is read as a
+# back swing or a sweep through the ball before the press meant to start it (the press after a
+# back swing ends a lesson's capture, a sweep without the button is a swing of its own), and a
+# hand that waits for the picture to come to rest first has held the mouse still for 9 s and more,
+# which the lesson answers with "Move the mouse to swing.". False when no sampling began.
+swing_at() {
+  local sampled
+  sampled=$(grep -ac "swing: sampling" "$log" || true)
+  # A swing the game samples already (a click that ended the preview may have started it) is
+  # swung as it is: Swing is not there to click.
+  if ! grep -a "play: ready\|swing: sampling" "$log" | tail -1 | grep -q "swing: sampling"; then
+    to "$1" "$2"
+    xdotool click 1
+    cue "swing: sampling" $((sampled + 1)) 30 || return 1
+  fi
+  sleep 0.3
+  lesson_swing "${3:-20}"
+}
 game_args=""
 start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found
   log=$1; shift
@@ -500,7 +534,7 @@ play_two_holes() {
 
 # The game's output with the wall clock's time on each line, as it comes: how long a lesson's
 # comment takes after the swing's end.
-stamped() { tail -n +1 -F "$1" 2>/dev/null | python3 -u -c '
+stamped() { tail -s 0.05 -n +1 -F "$1" 2>/dev/null | python3 -u -c '
 import sys, datetime
 for line in sys.stdin:
     sys.stdout.write(datetime.datetime.now().strftime("%H:%M:%S.%f")[:-3] + " " + line)' >"$2" & pids+=($!); }
@@ -551,19 +585,147 @@ grep -a "lesson: feedback\|lesson: after shot\|swing: sampling\|lesson: step" "$
 stop_game
 }
 
-# ---- run 8: the swing screen under run 6's calibration: the lesson's movement, its drive --------
+# ---- run 8: the swing screen under run 6's (or 9's) calibration: the lesson's movement, its drive -
+# --carries N times, each in a game of its own; carry.txt has one line a drive.
 run_new_home_swing() {
-log="$out/game8.log"
-(cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
-  TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
-game=$!; pids+=($game)
-cue "swing: ready" 1 120
-window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
-sleep 0.5; xdotool windowfocus "$window" 2>/dev/null || true
-swing
-cue "distance_yards" 1 60 || true
-sed -n 's/^distance_yards: /swing screen: yards /p; s/^V: /swing screen: speed /p' "$log" | tee "$out/nh-swing-screen.txt"
-shot nh-swing-screen
+local i
+for i in $(seq "$carries"); do
+  log="$out/game8-$i.log"
+  (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
+    TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
+  game=$!; pids+=($game)
+  cue "swing: ready" 1 120
+  window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
+  sleep 0.5; xdotool windowfocus "$window" 2>/dev/null || true
+  # Where the pointer is, as xswing.sh swings: the screen samples from its start, and a pointer
+  # carried elsewhere first would be part of the swing, by how far the mode puts it.
+  lesson_swing
+  cue "distance_yards" 1 60 || true
+  echo "drive $i: $(sed -n 's/^distance_yards: //p' "$log" | head -1) yards, swing speed $(sed -n 's/^V: //p' "$log" | head -1)" |
+    tee -a "$out/carry.txt"
+  [ "$i" = 1 ] && shot nh-swing-screen
+  stop_game
+done
+}
+
+# ---- run 9: a fresh home's calibration, all real input, as the screen says ----------------------
+# calibration.txt: the figures it stored (its screenshots show what the screen said of each sweep).
+run_fresh_calibration() {
+game_args=-wireplay
+rm -rf "$work/home"; mkdir -p "$work/home"
+start_game "$out/game9.log"
+blank=$(look); settle "$blank" 120; still 120 4
+title=$(look); settle "$title" 120; shot fc-calibration
+click 320 300; shot fc-calibration-begun
+calibrate
+before=$(look); xdotool click 1; settle "$before" 30; shot fc-after-calibration
+grep -a -A5 '^\[Mouse\]' "$work/home/teemark.ini" >"$out/calibration.txt" 2>/dev/null || echo "no calibration stored" >"$out/calibration.txt"
+stop_game
+}
+
+# ---- run 11: the first lesson's capture step on run 9's home, three swings timed -----------------
+# Practice, the first lesson, its talk and the teacher's swing by themselves, then at the capture
+# step ("Now you: click Swing, hold the left button...") three swings made as its words say, each
+# at once after Swing. lesson-times.txt: when the hand pressed and let go (xhand.sh's hand_log),
+# and the game's lines (each stamped with the wall clock as it came) for the samplings, the
+# comments and the swings' ends.
+run_lesson_capture() {
+game_args=-wireplay
+start_game "$out/game11.log"
+stamped "$log" "$out/game11.stamped"
+blank=$(look); settle "$blank" 120; still 120 4; shot lc-main-menu
+click 118 223; shot lc-practice
+click 130 70 30; cue "lesson: hand choice" 1 120; still; shot lc-lesson-hand
+click 368 463 30; cue "lesson: step 2 INTRO04" 1 300; still; shot lc-capture-step
+local i after
+for i in 1 2 3; do
+  after=$(grep -ac "lesson: after shot" "$log" || true)
+  hand_log="$out/lesson-times.txt" swing_at 330 456 || echo "$0: swing $i: Swing began no sampling" >&2
+  cue "lesson: after shot" $((after + 1)) 60 || true
+  sleep 1; shot "lc-swing-$i-comment"
+  still 40
+done
+sleep 2
+grep -a "lesson: feedback\|lesson: after shot\|swing: sampling" "$out/game11.stamped" >>"$out/lesson-times.txt"
+stop_game
+}
+
+# ---- run 10: a quick start's round on run 9's home, --swings N swings all with the mouse ---------
+# The input script only opens the round (the main menu's quick start, the preview's Esc) and hands
+# the mouse and keyboard over; then each address is swung as the lesson teaches (a shorter back
+# swing near and on the green), each panel answered (OK; PICK UP once a hole has taken eight), each
+# card's Next and preview ended. A swing whose shot never comes (the golfer left at address for
+# 240 s) is lost: told, shown, and taken back with Esc. round.txt: a line a swing.
+run_round() {
+{ quick_start_script; printf 'release\n'; } >"$work/round.txt"
+game_args=-wireplay
+start_game "$out/game10.log" TEEMARK_INPUT="$work/round.txt"
+local made=0 lost=0 seen=0 lines last="" topin=200 lie=0000 end=$((SECONDS + 3600)) samples results started changed=$SECONDS
+while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
+  lines=$(grep -ac 'play: ready hole\|play: result hole\|play: card hole' "$log" || true)
+  if [ "$lines" -le "$seen" ]; then
+    # A panel's or a card's button that did nothing after 45 s (a click a busy machine missed,
+    # a preview still standing) is clicked again.
+    if [ $((SECONDS - changed)) -gt 45 ] && [ -n "$last" ] && [[ "$last" != "play: ready"* ]]; then
+      echo "$0: nothing new 45 s after \"$last\": its button again" >&2
+      seen=$((seen - 1))
+    else
+      sleep 0.3; continue
+    fi
+  fi
+  seen=$lines; changed=$SECONDS
+  last=$(grep -a 'play: ready hole\|play: result hole\|play: card hole' "$log" | tail -1)
+  case "$last" in
+    "play: ready hole "*)
+      # The flag waves: the picture never comes to rest for long. A moment for the address.
+      still 3
+      case "$lie" in
+        ??01|??02) samples=$(awk -v d="$topin" 'BEGIN { n = int(20 * sqrt(d / 8.5) + 0.5); print (n < 4 ? 4 : n > 20 ? 20 : n) }') ;;
+        *) samples=$(awk -v d="$topin" 'BEGIN { n = d > 60 ? 20 : int(20 * sqrt(d / 60) + 0.5); print (n < 6 ? 6 : n) }') ;;
+      esac
+      results=$(grep -ac 'play: result hole' "$log" || true)
+      made=$((made + 1)); started=$SECONDS
+      [ "$made" -le 2 ] && shot "round-address-$made"
+      swing_at 312 457 "$samples" || echo "$0: swing $made: Swing began no sampling" >&2
+      # A loaded machine shows the panel a minute and more after the swing.
+      if cue "play: result hole" $((results + 1)) 240; then
+        echo "swing $made: ${last#play: ready } back swing $samples: $(grep -a 'play: result hole' "$log" | tail -1 |
+          sed 's/.* topin \([0-9.]*\) .*/\1/') m to the pin after, the panel $((SECONDS - started)) s after Swing" >>"$out/round.txt"
+      else
+        lost=$((lost + 1))
+        echo "swing $made: ${last#play: ready } back swing $samples: LOST, the golfer at address" >>"$out/round.txt"
+        shot "round-lost-$made"
+        key Escape
+      fi ;;
+    "play: result hole "*)
+      topin=$(echo "$last" | sed 's/.* topin \([0-9.]*\) .*/\1/')
+      lie=$(echo "$last" | sed 's/.* lie \([0-9a-f]*\) .*/\1/')
+      still 3
+      [ "$made" -le 2 ] && shot "round-panel-$made"
+      if echo "$last" | grep -q " 295"; then
+        # In the water: the panel's first row, DROP, and the drop's own panel then.
+        shot "round-water-$made"; tap 280 191
+        # The drop's panel, where it asks: its OK (as the in-game menu's drop has it).
+        local tries drops
+        drops=$(grep -ac "drop: confirmed" "$log" || true)
+        for tries in 1 2 3 4 5; do
+          sleep 2; still 5
+          [ "$(grep -ac "drop: confirmed" "$log" || true)" -gt "$drops" ] && break
+          [ "$tries" = 1 ] && shot "round-drop-$made"
+          tap 372 389
+        done
+      elif echo "$last" | grep -q " 260" && [ "$(echo "$last" | sed 's/.* strokes \([0-9]*\) .*/\1/')" -ge 8 ]; then
+        tap 280 191
+      else
+        tap 306 344
+      fi ;;
+    "play: card hole"*)
+      still 5; shot "round-card-$(echo "$last" | sed 's/play: card hole \([0-9]*\).*/\1/')"
+      tap 576 466; sleep 4; still 10; tap 320 400; topin=200; lie=0000 ;;
+  esac
+done
+echo "$made swings, $lost lost" >>"$out/round.txt"
+shot round-end
 stop_game
 }
 
@@ -577,6 +739,9 @@ for run in $runs; do
     6) run_new_player ;;
     7) run_new_home_practice ;;
     8) run_new_home_swing ;;
+    9) run_fresh_calibration ;;
+    10) run_round ;;
+    11) run_lesson_capture ;;
   esac
 done
 echo "$n screenshots in $out"
