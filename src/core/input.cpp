@@ -548,7 +548,13 @@ namespace {
 // Empties the buffer; with `keepButtons` what the buttons did in it stays in the button word,
 // without it only what they let go of.
 void FlushMouse(bool keepButtons) {
-  gMouse.eventsLeft = 0;
+  i32 dx = 0, dy = 0;
+  u16 buttons = gMouse.buttons;
+  // The records fetched but not read yet are flushed as the device's are: a pointer read stops
+  // at a button change, so a quick click's release waits there behind its press. Dropped, it left
+  // the button held for the window system, which then took the player's next click for the end
+  // of that press, and the click did nothing.
+  for (; gMouse.eventsLeft > 0; --gMouse.eventsLeft) AddRecord(gMouse.events[gMouse.nextEvent++], &dx, &dy, &buttons);
   gMouse.nextEvent = 0;
   gMouse.scripted.clear();
   SysPumpMessages();
@@ -556,10 +562,8 @@ void FlushMouse(bool keepButtons) {
   std::array<in::MouseRecord, kMouseBufferRecords> discard{};
   if (!in::Succeeded(in::GetMouseData(discard, &count))) {
     ReacquireMouse();
-    return;
+    count = 0;
   }
-  i32 dx = 0, dy = 0;
-  u16 buttons = gMouse.buttons;
   for (u32 i = 0; i < count && i < discard.size(); ++i) AddRecord(discard[i], &dx, &dy, &buttons);
   // Without `keepButtons` only the releases are taken: a button held before and still down
   // after stays held, one pressed in the flushed records is forgotten.
