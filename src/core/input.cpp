@@ -550,11 +550,15 @@ namespace {
 void FlushMouse(bool keepButtons) {
   i32 dx = 0, dy = 0;
   u16 buttons = gMouse.buttons;
-  // The records fetched but not read yet are flushed as the device's are: a pointer read stops
-  // at a button change, so a quick click's release waits there behind its press. Dropped, it left
-  // the button held for the window system, which then took the player's next click for the end
-  // of that press, and the click did nothing.
-  for (; gMouse.eventsLeft > 0; --gMouse.eventsLeft) AddRecord(gMouse.events[gMouse.nextEvent++], &dx, &dy, &buttons);
+  // The plain flush takes the releases of the records fetched but not read yet too: a pointer
+  // read stops at a button change, so a quick click's release waits there behind its press.
+  // Dropped, it left the button held for the window system, which then took the player's next
+  // click for the end of that press, and the click did nothing. (The swing's flush leaves them:
+  // the swing starts from the buttons the pointer last read.)
+  for (; gMouse.eventsLeft > 0; --gMouse.eventsLeft) {
+    const in::MouseRecord& record = gMouse.events[gMouse.nextEvent++];
+    if (!keepButtons) AddRecord(record, &dx, &dy, &buttons);
+  }
   gMouse.nextEvent = 0;
   gMouse.scripted.clear();
   SysPumpMessages();

@@ -626,7 +626,6 @@ TEST_F(Input, AFlushTakesTheReleaseWaitingBehindTheReadPress) {
       {"placing the pointer", [] { PtrSetPosition(100, 100); }},
       {"the plain flush", [] { InpFlushMouseBuffer(); }},
       {"the pointer's flush", [] { PtrFlushMouse(); }},
-      {"the swing's flush", [] { InpFlushMouseMovement(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -646,26 +645,18 @@ TEST_F(Input, AFlushTakesTheReleaseWaitingBehindTheReadPress) {
 }
 
 // Records fetched but not read that hold a press after a release: the plain flush forgets the
-// press as it forgets one among the device's records, the swing's keeps it.
-TEST_F(Input, AFlushTreatsAWaitingPressAsTheDevicesOwn) {
-  for (const bool keep : {false, true}) {
-    SCOPED_TRACE(keep ? "the swing's flush" : "the plain flush");
-    StartDevicesAt(5);
-    Button(SDL_BUTTON_LEFT, true);
-    ASSERT_EQ(ReadPointer().buttons, 1);
-    Button(SDL_BUTTON_LEFT, false);
-    Button(SDL_BUTTON_LEFT, true);
-    ASSERT_EQ(ReadPointer().buttons, 0) << "the release, read alone; the press waits";
-    if (keep) {
-      InpFlushMouseMovement();
-    } else {
-      InpFlushMouseBuffer();
-    }
-    EXPECT_EQ(ReadPointer().buttons, keep ? 1 : 0);
-    Button(SDL_BUTTON_LEFT, false);
-    ReadPointer();
-    ReadPointer();
-  }
+// press, as it forgets one among the device's records, so that the click that ended one screen
+// does not reach the next.
+TEST_F(Input, APlainFlushForgetsAPressWaitingBehindAReadRelease) {
+  StartDevicesAt(5);
+  Button(SDL_BUTTON_LEFT, true);
+  ASSERT_EQ(ReadPointer().buttons, 1);
+  Button(SDL_BUTTON_LEFT, false);
+  Button(SDL_BUTTON_LEFT, true);
+  ASSERT_EQ(ReadPointer().buttons, 0) << "the release, read alone; the press waits";
+  InpFlushMouseBuffer();
+  EXPECT_EQ(ReadPointer().buttons, 0);
+  EXPECT_EQ(ReadPointer().buttons, 0);
 }
 
 // With a real window the game's pointer follows where the system pointer is, whatever kind of
