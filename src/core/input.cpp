@@ -548,7 +548,17 @@ namespace {
 // Empties the buffer; with `keepButtons` what the buttons did in it stays in the button word,
 // without it only what they let go of.
 void FlushMouse(bool keepButtons) {
-  gMouse.eventsLeft = 0;
+  i32 dx = 0, dy = 0;
+  u16 buttons = gMouse.buttons;
+  // The plain flush takes the releases of the records fetched but not read yet too: a pointer
+  // read stops at a button change, so a quick click's release waits there behind its press.
+  // Dropped, it left the button held for the window system, which then took the player's next
+  // click for the end of that press, and the click did nothing. (The swing's flush leaves them:
+  // the swing starts from the buttons the pointer last read.)
+  for (; gMouse.eventsLeft > 0; --gMouse.eventsLeft) {
+    const in::MouseRecord& record = gMouse.events[gMouse.nextEvent++];
+    if (!keepButtons) AddRecord(record, &dx, &dy, &buttons);
+  }
   gMouse.nextEvent = 0;
   gMouse.scripted.clear();
   SysPumpMessages();
@@ -556,10 +566,8 @@ void FlushMouse(bool keepButtons) {
   std::array<in::MouseRecord, kMouseBufferRecords> discard{};
   if (!in::Succeeded(in::GetMouseData(discard, &count))) {
     ReacquireMouse();
-    return;
+    count = 0;
   }
-  i32 dx = 0, dy = 0;
-  u16 buttons = gMouse.buttons;
   for (u32 i = 0; i < count && i < discard.size(); ++i) AddRecord(discard[i], &dx, &dy, &buttons);
   // Without `keepButtons` only the releases are taken: a button held before and still down
   // after stays held, one pressed in the flushed records is forgotten.

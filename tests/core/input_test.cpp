@@ -611,6 +611,54 @@ TEST_F(Input, APlainFlushForgetsAPressButNotARelease) {
   }
 }
 
+// A quick click whose press and release both came before one read: the pointer's read stops at
+// the press (so that no screen misses the click) and the release waits among the records fetched.
+// A flush there, from the screen the press opened or closed (placing the pointer, waiting for the
+// buttons), drops those records but never the release in them: held on, the window system took
+// the player's next click for the end of that press, and the click was lost. For each flush:
+// the buttons the next reads give, and a second click that is a whole click again.
+TEST_F(Input, AFlushTakesTheReleaseWaitingBehindTheReadPress) {
+  struct Case {
+    const char* what;
+    void (*flush)();
+  };
+  const Case cases[] = {
+      {"placing the pointer", [] { PtrSetPosition(100, 100); }},
+      {"the plain flush", [] { InpFlushMouseBuffer(); }},
+      {"the pointer's flush", [] { PtrFlushMouse(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartDevicesAt(5);
+    Button(SDL_BUTTON_LEFT, true);
+    Button(SDL_BUTTON_LEFT, false);
+    ASSERT_EQ(ReadPointer().buttons, 1) << "the press, read alone";
+    c.flush();
+    EXPECT_EQ(ReadPointer().buttons, 0) << "the release, taken with the flushed records";
+    EXPECT_EQ(ReadPointer().buttons, 0);
+    // The next click reads as a press, then a release.
+    Button(SDL_BUTTON_LEFT, true);
+    Button(SDL_BUTTON_LEFT, false);
+    EXPECT_EQ(ReadPointer().buttons, 1);
+    EXPECT_EQ(ReadPointer().buttons, 0);
+  }
+}
+
+// Records fetched but not read that hold a press after a release: the plain flush forgets the
+// press, as it forgets one among the device's records, so that the click that ended one screen
+// does not reach the next.
+TEST_F(Input, APlainFlushForgetsAPressWaitingBehindAReadRelease) {
+  StartDevicesAt(5);
+  Button(SDL_BUTTON_LEFT, true);
+  ASSERT_EQ(ReadPointer().buttons, 1);
+  Button(SDL_BUTTON_LEFT, false);
+  Button(SDL_BUTTON_LEFT, true);
+  ASSERT_EQ(ReadPointer().buttons, 0) << "the release, read alone; the press waits";
+  InpFlushMouseBuffer();
+  EXPECT_EQ(ReadPointer().buttons, 0);
+  EXPECT_EQ(ReadPointer().buttons, 0);
+}
+
 // With a real window the game's pointer follows where the system pointer is, whatever kind of
 // motion took it there: a tablet, a remote desktop or a virtual machine's pointer integration
 // reports jumps (a place, no movement), a mouse reports movement and the place it led to. Where

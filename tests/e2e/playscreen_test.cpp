@@ -136,7 +136,8 @@ TEST_F(PlayScreen, DraggingOnTheViewMovesTheAimMarker) {
 // Esc while the aiming cross is up takes it down at once and leaves the aim as it was: the release of
 // the drag's button after it sets nothing, no question of quitting comes, and the next drag
 // starts from the old aim (the marker 12 pixels left of x 320, where the first drag began),
-// not from where the cross stood when Esc came (x 380).
+// not from where the cross stood when Esc came (x 380). The first click on Options after that
+// opens the in-game menu: the drag's press, taken back by Esc, holds no button down.
 TEST_F(PlayScreen, EscWithTheAimingCrossUpTakesItDownAndKeepsTheAim) {
   UseFormat(true);
   shots::GameRun run;
@@ -146,9 +147,10 @@ TEST_F(PlayScreen, EscWithTheAimingCrossUpTakesItDownAndKeepsTheAim) {
       "wait 3000\nsettle 30000\nshot before.bmp\nmoveto 320 250\ndown left\nwait 300\n"
       "moveto 380 250\nwait 400\nshot held.bmp\n"
       "key Escape\nwait 300\nshot pressed.bmp\nup left\nsettle 30000\nmoveto 320 250\nsettle 30000\nshot escaped.bmp\n"
-      "down left\nwait 400\nshot again.bmp\nkey Escape\nup left\nsettle 30000\nquit\n",
+      "down left\nwait 400\nshot again.bmp\nkey Escape\nup left\nsettle 30000\nclick 40 460\nsettle 30000\nquit\n",
       kPlayEnv);
   ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("play: menu rows "), std::string::npos) << "the first click on Options opens the menu";
   const shots::Screenshot before = run.Shot("before.bmp"), held = run.Shot("held.bmp");
   const shots::Screenshot escaped = run.Shot("escaped.bmp"), again = run.Shot("again.bmp");
   const shots::Screenshot pressed = run.Shot("pressed.bmp");

@@ -381,6 +381,41 @@ TEST_F(InputPassTest, EscUnderAHeldButtonGoesAtOnceAndThePressGoesOn) {
   EXPECT_EQ(WinGetButtonState(), kBtnIdle);
 }
 
+// A window whose press flushes the mouse, as a screen does that loads, waits for the buttons or
+// places the pointer when it is pressed.
+i16 FlushingProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  g_received.push_back({hwnd, msg, wParam, lParam});
+  if (msg == kWmLeftDown) PtrFlushMouse();
+  return 0;
+}
+
+// A quick click whose press and release both come between two passes (xdotool's click, a player's
+// quick tap on a loaded machine): the pass reads the press alone, and the release waits behind it.
+// Flushed away there by what the press set off, the button stayed down for the window system: the
+// click never ended, and the player's next click, elsewhere, was read as that old press's end and
+// did nothing (the first click on Options after a drag Esc had taken back, the first OK on a
+// replayed shot's panel). Both clicks must be whole clicks.
+TEST_F(InputPassTest, AQuickClickWhosePressFlushesTheMouseEndsAndTheNextClickIsTaken) {
+  constexpr u16 kFlushingClass = 303;
+  WinRegisterClass(kFlushingClass, 0, &FlushingProc);
+  const WinHandle pad = Create(103, screen_, 100, 300, 200, 100, 0, kFlushingClass);
+  Pass();
+  Motion(-120, 110);  // over the pad, at 200, 350
+  Pass();
+  Button(true);
+  Button(false);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{pad, kWmLeftDown, 0, Pt(200, 350)}}));
+  EXPECT_EQ(Pass(), (std::vector<Received>{{pad, kWmLeftUp, pad, Pt(200, 350)}}));
+  Pass();
+  EXPECT_EQ(WinGetButtonState(), kBtnIdle);
+  Motion(0, -200);  // over A, at 200, 150
+  Pass();
+  Button(true);
+  Button(false);
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmLeftDown, 0, Pt(200, 150)}}));
+  EXPECT_EQ(Pass(), (std::vector<Received>{{a_, kWmLeftUp, a_, Pt(200, 150)}}));
+}
+
 TEST_F(InputPassTest, ShiftAndAArriveAsCapitalA) {
   Pass();
   Key(SDL_SCANCODE_LSHIFT, true);
