@@ -55,7 +55,7 @@ set(TEEMARK_TEST_UNITY_GROUPS_e2e
    preview_test.cpp puttviews_test.cpp quickstart_test.cpp quitwaits_test.cpp"
   "recordedround_test.cpp saveload_test.cpp scene_test.cpp scorecard_test.cpp screen_test.cpp
    shotpanel_test.cpp sound_test.cpp"
-  "startup_test.cpp swing_test.cpp swingtrial_test.cpp sysoptions_test.cpp tee_test.cpp
+  "startup_test.cpp swingbutton_test.cpp swing_test.cpp swingtrial_test.cpp sysoptions_test.cpp tee_test.cpp
    tempshots_test.cpp tworounds_test.cpp window_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_mkdata

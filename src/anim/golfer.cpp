@@ -28,7 +28,9 @@
 #include "display/screen.h"
 #include "display/shear.h"
 #include "window/winloop.h"
+#include "window/screenids.h"
 #include "window/window.h"
+#include "window/wingeom.h"
 #include "platform/statereset.h"
 #include "scene/camerascene.h"
 #include "scene/sceneservices.h"
@@ -166,6 +168,7 @@ struct Animation {
   std::vector<u16> decode;
   std::vector<u8> occlusion;
   std::vector<u8> matte;
+  std::vector<u8> front;  // the frame's pixels that windows in front of him cover
   i16 x = 0, y = 0;
   i32 depth = std::numeric_limits<i32>::min();
   u16 hint = 0;
@@ -625,6 +628,15 @@ ErrorCode AnimDrawFrame(u16 frame) {
   const i32 left = std::max(0, -gGolfer.shown.x), top = std::max(0, -gGolfer.shown.y);
   const i32 right = std::max<i32>(0, gGolfer.shown.x + static_cast<i32>(W) - kScreenW);
   const i32 bottom = std::max<i32>(0, gGolfer.shown.y + static_cast<i32>(H) - kScreenH);
+  // What stands in front of him on the screen (the plan inset, the Swing button, the lie box, a
+  // question) keeps its pixels: a frame drawn alone paints only the photograph around him.
+  std::vector<u8>& front = gGolfer.shown.front;
+  front.assign(static_cast<size_t>(W) * H, 0);
+  if (WinIsInitialised() != 0 && WinWindowIDExists(kPsGolferWindow) != 0) {
+    WinMaskWindowsInFront(WinGetWinHandleFromWindowID(kPsGolferWindow), gGolfer.shown.x, gGolfer.shown.y,
+                          static_cast<i32>(W), static_cast<i32>(H), front.data(), kPsSceneWindows,
+                          kPsSceneWindowCount);
+  }
   if (!ScrLockDrawTarget(&surface)) return 0;
   const bool mirrored = AnimGetServices().rightHanded() == 0;
   for (i32 r = top; r < static_cast<i32>(H) - bottom; ++r) {
@@ -635,11 +647,12 @@ ErrorCode AnimDrawFrame(u16 frame) {
       const u16 p = gGolfer.shown.decode[static_cast<size_t>(r) * W + sc];
       u8& m = gGolfer.shown.matte[at];
       const i32 sx = gGolfer.shown.x + c, sy = gGolfer.shown.y + r;
+      const bool covered = front[at] != 0;
       if (p == key) {
-        if (m == 255 && clean != nullptr) out[sx] = clean[sy * kScreenW + sx];
+        if (m == 255 && clean != nullptr && !covered) out[sx] = clean[sy * kScreenW + sx];
         m = 0;
       } else if (gGolfer.shown.occlusion[at] == 255) {
-        out[sx] = p;
+        if (!covered) out[sx] = p;
         m = 255;
       } else {
         m = 0;

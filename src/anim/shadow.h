@@ -25,13 +25,14 @@
 
 #include "core/types.h"
 #include "window/winclassids.h"
+#include "window/screenids.h"
 
 inline constexpr u16 kShdMark = 261;
 inline constexpr u32 kShdHeaderSize = 46;
 inline constexpr u32 kShdTexels = 128;
 inline constexpr u32 kShdFrameBytes = kShdTexels * kShdTexels;
 inline constexpr u32 kShdFrameEntrySize = 6;
-inline constexpr WindowID kShdWindowId = 152;
+inline constexpr WindowID kShdWindowId = kPsShadowWindow;
 inline constexpr u16 kShdWindowClass = kWcShadow;
 inline constexpr i32 kShdMaxRows = 270;
 inline constexpr u16 kShdNoTexel = 0xFFFF;

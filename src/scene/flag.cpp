@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/files.h"
@@ -236,13 +237,20 @@ void Composite() {
     }
     ForEachBallPixel([&](i32 x, i32 y) { front[y * gFlag.areaW + x] = 255; });
   }
+  // Nor does it reach the panels, buttons and questions that stand in front of the view.
+  std::vector<u8> panels(count, 0);
+  if (const WinHandle area = WindowOf(kFlgAreaWindow); area != 0) {
+    WinMaskWindowsInFront(area, gFlag.areaX, gFlag.areaY, gFlag.areaW, gFlag.areaH, panels.data(), kPsSceneWindows,
+                          kPsSceneWindowCount);
+  }
   const u8* front = gFlag.golferMask != 0 ? MemPointer<u8>(gFlag.golferMask) : nullptr;
   const u8* depth = gFlag.depthMask != 0 ? MemPointer<u8>(gFlag.depthMask) : nullptr;
   const bool depthCut = gFlag.disabled == 0;
   pixels = MemPointer<u8>(gFlag.composite);
   const u16 key = ScrGetKeyColour();
   for (u32 i = 0; i < count; ++i) {
-    const bool cut = (front != nullptr && front[i] != 0) || (depthCut && depth != nullptr && depth[i] == 0);
+    const bool cut = panels[i] != 0 || (front != nullptr && front[i] != 0) ||
+                     (depthCut && depth != nullptr && depth[i] == 0);
     if (!cut) continue;
     if (bpp == 2) {
       reinterpret_cast<u16*>(pixels)[i] = key;

@@ -21,6 +21,8 @@
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
+#include "window/winloop.h"
+#include "window/screenids.h"
 #include "anim/animservices.h"
 
 namespace {
@@ -106,6 +108,27 @@ ErrorCode ShowScale() {
   return kErrNone;
 }
 
+// The Swing button stands on the bar's left part (from y 440; the bar runs from y 460): while the
+// bar shows, the button stands above it, as on the practice screen, so that its caption is not
+// half under the bar (a computer golfer's whole turn shows the bar). A button held down stays
+// where the press found it: its release clicks it there.
+constexpr u16 kSwingButtonY = 440;
+constexpr u16 kSwingButtonOverBarY = 425;
+
+void PlaceSwingButton(WinHandle bar, bool barShown) {
+  const WinHandle button = WindowOf(kPsSwingButton);
+  if (button == 0 || WinGetParent(button) != WinGetParent(bar)) return;
+  u16 x = 0, y = 0;
+  WinGetWindowPos(button, &x, &y);
+  const u16 wanted = barShown ? kSwingButtonOverBarY : kSwingButtonY;
+  if (y == wanted) return;
+  const u16 buttons = WinGetButtonState();
+  if (buttons == kBtnLeftPressed || buttons == kBtnLeftHeld) return;
+  WinSetWindowPos(button, x, wanted);
+  // A face composed while the button is hidden is a black box: a hidden one keeps its face.
+  if (WinIsWindowShownOnScreen(button) != 0) WinSendMessage(button, kWmCommand, kCmdComposeFace, 1);
+}
+
 }  // namespace
 
 // ---- the window --------------------------------------------------------------------------------
@@ -151,6 +174,11 @@ i16 FbbBarProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   // all its children, so that, hidden along the screen's foot between swings, it never takes the
   // click meant for a button there (an enabled window catches the pointer, hidden or not).
   if (msg == kWmEnable) return 0;
+  if (msg == kWmShow || msg == kWmHide) {
+    const i16 result = WinBitmapWindowProc(hwnd, msg, wParam, lParam);
+    PlaceSwingButton(hwnd, msg == kWmShow);
+    return result;
+  }
   if (msg != kWmCommand) return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
   if (wParam != kRefresh) return 0;
   if (PlrGetClub() == kPutter && (FbbGetBarMode() & kFbbModeLabelled) != 0) return ShowScale();

@@ -50,7 +50,16 @@ enum : WindowID {
   kPsViewToggle = 338,
   kPsChipBar = 350,
   kPsDropBackPanel = 1293,
+  kPsGolferWindow = 242,  // the golfer (play/golferwin.h)
+  kPsShadowWindow = 152,  // his shadow on the ground (anim/shadow.h)
 };
+
+// The windows that belong to the scene itself: the golfer, his shadow, the ball and the aim
+// marker stand in the photograph, not over it. A sprite that paints itself alone (the golfer's
+// next frame, the waving cloth) is cut by every panel, button and question that stands in front
+// of it (WinMaskWindowsInFront), but not by these.
+inline constexpr WindowID kPsSceneWindows[] = {kPsGolferWindow, kPsShadowWindow, kPsBallWindow, kPsAimMarker};
+inline constexpr u16 kPsSceneWindowCount = sizeof kPsSceneWindows / sizeof kPsSceneWindows[0];
 
 // ---- the screens of a network game -------------------------------------------------------------
 // Every machine of a network game shows these together (beside the play screen and the player

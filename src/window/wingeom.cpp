@@ -261,7 +261,75 @@ void WinRepaintAll() {
   Repaint(kWinRootHandle);
 }
 
-void WinRepaintWindow(WinHandle hwnd) { Repaint(hwnd); }
+void WinRepaintWindow(WinHandle hwnd) {
+  // A line of a hidden list (the club list behind its bag) painted itself straight onto the
+  // photograph.
+  if (WinIsWindowShownOnScreen(hwnd) == 0) return;
+  Repaint(hwnd);
+}
+
+u16 WinIsWindowShownOnScreen(WinHandle hwnd) {
+  // Bounded by the table: a broken parent chain cannot loop.
+  for (u32 depth = 0; depth < 4096; ++depth) {
+    if (!WinIsValidHandle(hwnd)) return 0;
+    const WindowRecord& record = WinGetRecord(hwnd);
+    if ((record.style & kWsHidden) != 0) return 0;
+    if (hwnd == kWinRootHandle || record.parent == 0) return 1;
+    hwnd = record.parent;
+  }
+  return 0;
+}
+
+namespace {
+
+struct FrontMask {
+  i32 x, y, w, h;
+  u8* mask;
+  const WindowID* passOver;
+  u16 passCount;
+};
+
+void MarkShownTree(const FrontMask& m, WinHandle hwnd, u32 depth) {
+  if (depth > 64 || !WinIsValidHandle(hwnd)) return;
+  const WindowRecord& r = WinGetRecord(hwnd);
+  if ((r.style & kWsHidden) != 0) return;
+  if (std::find(m.passOver, m.passOver + m.passCount, r.wid) != m.passOver + m.passCount) return;
+  const i32 left = std::max<i32>(m.x, r.x);
+  const i32 top = std::max<i32>(m.y, r.y);
+  const i32 right = std::min<i32>(m.x + m.w, static_cast<i32>(r.x) + r.w);
+  const i32 bottom = std::min<i32>(m.y + m.h, static_cast<i32>(r.y) + r.h);
+  for (i32 row = top; row < bottom; ++row) {
+    if (left < right) std::memset(m.mask + static_cast<size_t>(row - m.y) * m.w + (left - m.x), 255, right - left);
+  }
+  u16 count = 0;
+  WinGetChildSlots(hwnd, &count);
+  for (u16 i = 0; i < count; ++i) {
+    u16 now = 0;
+    const u16* slots = WinGetChildSlots(hwnd, &now);
+    if (slots == nullptr || i >= now) break;
+    if (slots[i] != 0) MarkShownTree(m, slots[i], depth + 1);
+  }
+}
+
+}  // namespace
+
+void WinMaskWindowsInFront(WinHandle hwnd, i32 x, i32 y, i32 w, i32 h, u8* mask, const WindowID* passOver,
+                           u16 passCount) {
+  if (mask == nullptr || w <= 0 || h <= 0) return;
+  const FrontMask m{x, y, w, h, mask, passOver, passCount};
+  for (u32 depth = 0; depth < 64 && WinIsValidHandle(hwnd) && hwnd != kWinRootHandle; ++depth) {
+    const WinHandle parent = WinGetRecord(hwnd).parent;
+    if (parent == 0 || !WinIsValidHandle(parent)) return;
+    u16 count = 0;
+    const u16* slots = WinGetChildSlots(parent, &count);
+    bool later = false;
+    for (u16 i = 0; slots != nullptr && i < count; ++i) {
+      if (later && slots[i] != 0) MarkShownTree(m, slots[i], 0);
+      if (slots[i] == hwnd) later = true;
+    }
+    hwnd = parent;
+  }
+}
 
 void WinLockRepaint() { gWinGeom.repaintLock = 1; }
 void WinUnlockRepaint() { gWinGeom.repaintLock = 0; }

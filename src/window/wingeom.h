@@ -64,9 +64,22 @@ WinHandle WinGetChildWindow(WinHandle hwnd, u16 index);
 // ---- repaint ------------------------------------------------------------------------------------------
 
 void WinPaintWindowNow(WinHandle hwnd);
+// 1 when the window and every window it stands in are shown: what a paint of it alone would put
+// on the screen is then part of the picture.
+u16 WinIsWindowShownOnScreen(WinHandle hwnd);
+// Sets to 255 the bytes of `mask` (w x h, one a pixel of the screen rectangle at x, y) that a
+// shown window painted after `hwnd` in the tree covers: the later siblings of the window and of
+// each window it stands in, with their shown children, as a paint of the whole tree lays them
+// over it. The windows listed in `passOver` (with their children) are left out. A sprite that
+// paints itself alone between two paints of the tree leaves these pixels, so that the panels,
+// buttons and questions standing over it stay whole.
+void WinMaskWindowsInFront(WinHandle hwnd, i32 x, i32 y, i32 w, i32 h, u8* mask, const WindowID* passOver,
+                           u16 passCount);
 // Paints the whole tree and updates the screen (painting twice when the screen layer asks);
 // nothing while the repaint lock is set.
 void WinRepaintAll();
+// Paints the window and its children, when it is shown on the screen (WinIsWindowShownOnScreen):
+// a window of a hidden panel paints nothing.
 void WinRepaintWindow(WinHandle hwnd);
 void WinLockRepaint();
 void WinUnlockRepaint();

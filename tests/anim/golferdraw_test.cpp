@@ -21,6 +21,8 @@
 #include "play/player.h"
 #include "support/memoryscreen.h"
 #include "support/process.h"
+#include "window/screenids.h"
+#include "window/window.h"
 
 namespace {
 
@@ -345,3 +347,57 @@ TEST_F(GolferDraw, ADamagedFileGivesNoSingleFrame) {
 }
 
 }  // namespace
+
+// The golfer's frames are drawn alone, between paints of the whole screen (each frame of a swing,
+// the frame he stands in once his whole swing has loaded): a window that stands in front of him
+// (the plan inset, the Swing button, the lie box, a question) keeps its pixels, frame after frame,
+// where he stands behind it; a window of the scene itself (his ball) and a hidden panel do not.
+// Expected: under the panel the back colour the test put there, elsewhere his pixels or the clean
+// photograph's, as the first test finds them without windows.
+TEST_F(GolferDraw, WindowsInFrontOfHimKeepTheirPixels) {
+  Ball(At(0, 0, -8));
+  WinInitialiseWithoutData();
+  ASSERT_EQ(WinCreateRootWindow(4), 0);
+  constexpr u16 kPlainClass = 300;
+  WinRegisterClass(kPlainClass, 0, &WinDefWindowProc);
+  const auto make = [](WindowID wid, WinHandle parent, i32 x, i32 y, i32 w, i32 h, u32 style) {
+    WinHandle hwnd = 0;
+    EXPECT_EQ(WinCreateWindow(&hwnd, wid, kPlainClass, style, static_cast<u16>(x), static_cast<u16>(y),
+                              static_cast<u16>(w), static_cast<u16>(h), parent, 2),
+              0);
+    return hwnd;
+  };
+  const WinHandle screen = make(kPsScreen, kWinRootHandle, 0, 0, 640, 480, kWsEnabled);
+  make(kPsGolferWindow, screen, 0, 0, 0, 0, kWsEnabled);
+  ASSERT_EQ(AnimLoadSwingAnimation(1), 0);
+  i16 x;
+  u16 y, w, h;
+  AnimGetGolferPos(&x, &y);
+  AnimGetFrameSize(&w, &h);
+  const i32 top = static_cast<i16>(y);
+  // The left half of his area behind a panel; its right half's top third behind his ball's
+  // window and its bottom third behind a hidden panel.
+  const i32 half = x + w / 2;
+  make(kPsLiePicture, screen, x, top, w / 2, h, kWsEnabled);
+  make(kPsBallWindow, screen, half, top, w - w / 2, h / 3, kWsEnabled);
+  make(kPsChipBar, screen, half, top + 2 * h / 3, w - w / 2, h - 2 * h / 3, kWsHidden);
+  const auto count = [&](i32 c0, i32 r0, i32 c1, i32 r1, auto test) {
+    int n = 0;
+    for (i32 r = std::max(0, r0); r < std::min(480, r1); ++r) {
+      for (i32 c = std::max(0, c0); c < std::min(640, c1); ++c) n += test(screen_.pixels[size_t(r) * 640 + c]);
+    }
+    return n;
+  };
+  const auto back = [](u16 p) { return p == kBackColour; };
+  const auto drawn = [](u16 p) { return p != kBackColour; };
+  for (const u32 time : {0u, 500u, 1000u}) {
+    SCOPED_TRACE(time);
+    ASSERT_EQ(AnimShowFrameAtTime(time, nullptr), 0);
+    EXPECT_EQ(count(x, top, half, top + h, back), (half - std::max<i32>(x, 0)) * h) << "the panel in front";
+    EXPECT_EQ(count(half, top, x + w, top + h / 3, drawn), (x + w - half) * (h / 3)) << "the ball's window";
+    EXPECT_EQ(count(half, top + 2 * h / 3, x + w, top + h, drawn), (x + w - half) * (h - 2 * h / 3))
+        << "the hidden panel";
+  }
+  WinHandle root = kWinRootHandle;
+  WinDestroyWindow(&root);
+}

@@ -244,6 +244,72 @@ TEST_F(GeometryTest, RepaintPaintsTheTreeUnlessLocked) {
   EXPECT_EQ(paints, 3);
 }
 
+// A window of a hidden panel (the play screen's club list behind its closed bag) repainted on
+// its own paints nothing: before, its lines were drawn straight onto the photograph.
+TEST_F(GeometryTest, ARepaintOfAWindowInAHiddenPanelPaintsNothing) {
+  static int paints = 0;
+  paints = 0;
+  WinRegisterClass(303, 0, [](WinHandle hwnd, WindowMessage msg, u16 w, u32 l) -> i16 {
+    if (msg == kWmPaint) ++paints;
+    return WinDefWindowProc(hwnd, msg, w, l);
+  });
+  const WinHandle screen = Create(80, kWinRootHandle, 0, 0, 640, 480, 2);
+  const WinHandle panel = Create(81, screen, 400, 300, 200, 100, 1);
+  const WinHandle line = Create(82, panel, 410, 310, 80, 14, 0, 303);
+  EXPECT_EQ(WinIsWindowShownOnScreen(line), 1);
+  WinRepaintWindow(line);
+  EXPECT_EQ(paints, 1);
+  // Hidden at any height above it: the panel, then the screen.
+  for (const WinHandle hidden : {panel, screen}) {
+    WinSendMessage(hidden, kWmHide, 0, 0);
+    EXPECT_EQ(WinIsWindowShownOnScreen(line), 0);
+    WinRepaintWindow(line);
+    EXPECT_EQ(paints, 1);
+    WinSendMessage(hidden, kWmShow, 0, 0);
+  }
+  WinSendMessage(line, kWmHide, 0, 0);
+  EXPECT_EQ(WinIsWindowShownOnScreen(line), 0);
+}
+
+// What stands in front of a sprite's window is what a paint of the whole tree lays over it
+// afterwards: the shown later siblings of the window and of each window it stands in, with their
+// shown children (also where a child reaches out of its parent), but no earlier sibling, no
+// hidden window or child of one, and no window the caller passes over.
+TEST_F(GeometryTest, TheWindowsInFrontOfASpriteAreItsShownLaterSiblingsAndTheirAncestors) {
+  const WinHandle screen = Create(90, kWinRootHandle, 0, 0, 640, 480, 8);
+  Create(91, screen, 0, 0, 100, 100);                    // before the sprite: behind it
+  const WinHandle sprite = Create(92, screen, 0, 0, 0, 0);
+  const WinHandle panel = Create(93, screen, 10, 10, 20, 20, 1);
+  Create(94, panel, 40, 10, 5, 5);                       // a child out of its parent's box
+  const WinHandle hidden = Create(95, screen, 50, 10, 10, 10, 1);
+  WinSendMessage(hidden, kWmHide, 0, 0);
+  Create(96, hidden, 60, 10, 5, 5);                      // shown, in a hidden panel
+  const WinHandle scene = Create(97, screen, 70, 10, 10, 10, 1);  // part of the scene
+  Create(98, scene, 70, 30, 4, 4);
+  Create(99, kWinRootHandle, 0, 40, 100, 10);            // a question over the whole screen
+  std::vector<u8> mask(100 * 60, 0);
+  const WindowID passOver[] = {97};
+  WinMaskWindowsInFront(sprite, 0, 0, 100, 60, mask.data(), passOver, 1);
+  const auto covered = [&](int x, int y) { return mask[static_cast<size_t>(y) * 100 + x] != 0; };
+  struct Case {
+    int x, y;
+    bool front;
+    const char* what;
+  };
+  for (const Case& c : {Case{5, 5, false, "an earlier sibling"}, Case{10, 10, true, "a later sibling's corner"},
+                        Case{29, 29, true, "its last pixel"}, Case{30, 30, false, "just past it"},
+                        Case{42, 12, true, "its child out of its box"}, Case{55, 15, false, "a hidden panel"},
+                        Case{62, 12, false, "a child of the hidden panel"}, Case{75, 15, false, "a scene window"},
+                        Case{71, 31, false, "a scene window's child"}, Case{0, 40, true, "the question's first row"},
+                        Case{99, 49, true, "its last pixel"}, Case{50, 50, false, "under it"}}) {
+    EXPECT_EQ(covered(c.x, c.y), c.front) << c.what << " at " << c.x << "," << c.y;
+  }
+  // The mask's rectangle may lie anywhere: only its own pixels are written.
+  std::vector<u8> offset(20 * 20, 0);
+  WinMaskWindowsInFront(sprite, 20, 20, 20, 20, offset.data(), passOver, 1);
+  EXPECT_EQ(std::count(offset.begin(), offset.end(), 255), 10 * 10);
+}
+
 TEST_F(GeometryTest, ThePointerNoteIsAWindowInsideAndEndingItDisablesIt) {
   const WinHandle host = Create(80, kWinRootHandle, 100, 100, 200, 100, 1);
   ASSERT_EQ(WinShowPointerNote(host, 5), 0);
