@@ -564,7 +564,15 @@
   X(kTxtCalibrateSpeedsX, 840) /* "%d %d": the calibration's fastest report left and right */ \
   X(kTxtCalibrateSpeedsY, 841) /* "%d %d": its fastest report forward and back */ \
   X(kTxtCalibrateTooSlow1, 842) /* the calibration's click before every way went quicker than the start */ \
-  X(kTxtCalibrateTooSlow2, 843) /* its second line */
+  X(kTxtCalibrateTooSlow2, 843) /* its second line */ \
+  X(kTxtSpotDrive, 844) /* the practice map's lesson spots, by spot: what each teaches */ \
+  X(kTxtSpotRough, 845) \
+  X(kTxtSpotPutt, 846) \
+  X(kTxtSpotLongPutt, 847) \
+  X(kTxtSpotSlopePutt, 848) \
+  X(kTxtSpotShortPutt, 849) \
+  X(kTxtSpotChip, 850) \
+  X(kTxtSpotBunker, 851)
 
 #define TEEMARK_TEXT_ID_CONSTANT(name, line) inline constexpr TextID name = line;
 TEEMARK_TEXT_IDS(TEEMARK_TEXT_ID_CONSTANT)
@@ -586,7 +594,8 @@ inline constexpr TextID kTxtClubShortFirst = 136;  // + club index 0 to 18
 inline constexpr TextID kTxtLessonLevelFirst = 254;  // + 0 to 9; lesson level 20 shows kTxtBlankCaption
 inline constexpr TextID kTxtAttrLowFirst = 638;  // + 2 x attribute row 0 to 6
 inline constexpr TextID kTxtAttrHighFirst = 639;  // + 2 x attribute row 0 to 6
+inline constexpr TextID kTxtLessonSpotFirst = kTxtSpotDrive;  // + the practice map's spot 0 to 7
 
 // The highest id any caller names; the language files hold exactly this many lines + 1.
-inline constexpr TextID kTxtHighestNamed = 843;
+inline constexpr TextID kTxtHighestNamed = 851;
 inline constexpr int kTxtLineCount = kTxtHighestNamed + 1;

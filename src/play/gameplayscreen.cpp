@@ -7,6 +7,7 @@
 // smaller tree) is skipped.
 #include "play/game.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "anim/preview.h"
@@ -179,8 +180,14 @@ ErrorCode GamRefreshPlayerPanel() {
   const i32 par = CrsGetCourseInfo(5, hole, static_cast<u16>(PlrGetTee()));
   std::snprintf(text, sizeof text, "%s %1u", WinGetTextFromID(kTxtParLabel), static_cast<unsigned>(par < 0 ? 0 : par));
   if (const ErrorCode error = SetText(kParText, text); error != kErrNone) return error;
-  const u16 format = MatchGetFormat();
-  GamFormatScoreText(text, sizeof text, format, GamGetPlateScore());
+  if (LesIsLessonActive() != 0) {
+    // A lesson counts no score against par: "Level" (level par) read as a label whose value
+    // was missing. The pupil's level word stands there, as the lesson's own header has it.
+    const u16 skill = std::min<u16>(PlrGetDetail(kPlrDetailSkillLevel, 0), 2);
+    std::snprintf(text, sizeof text, "%s", WinGetTextFromID(static_cast<TextID>(kTxtSkillLevelFirst + skill)));
+  } else {
+    GamFormatScoreText(text, sizeof text, MatchGetFormat(), GamGetPlateScore());
+  }
   // The box fits this score's text: "12 pts" is wider than the "Level" it was built with.
   if (Exists(kScoreText)) WinSetWindowSize(Handle(kScoreText), 0, 0);
   return SetText(kScoreText, text);

@@ -177,6 +177,7 @@ const ClassEntry kClassTable[] = {
     Cls(kWcTeamModeRadio, 2, GwpTeamModeRadioProc),
     Cls(kWcPlayerCountSlider, 2, GwpPlayerCountSliderProc),
     Cls(kWcPlayerSelectSlider, 2, GwpPlayerSelectSliderProc),
+    Cls(kWcPlayerKindChoice, 2, GwpPlayerKindChoiceProc),
     Cls(kWcMatchLoadButton, 4, GwpLoadButtonProc),
     Registrar(GscRegisterScoreCardClasses, "score card"),
     Cls(kWcHoleButton, 4, GwpHoleButtonProc),

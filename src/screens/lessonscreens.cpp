@@ -177,10 +177,40 @@ i16 LessonPushProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
 constexpr u8 kEntryPlain = 32;
 constexpr u8 kEntryLit = 20;
 constexpr u8 kEntryGrey = 52;
+// The name of the lesson spot pointed at stands just above its ring, its middle over the ring's;
+// it goes when the pointer leaves. A spot was a gold ring alone, and a new player could not
+// tell the drive's from the bunker's before he had walked to it.
+void ShowSpotName(WindowID spot, bool shown) {
+  const WinHandle name = Handle(kLesSpotName);
+  const WinHandle ring = Handle(spot);
+  if (name == 0 || ring == 0) return;
+  if (!shown) {
+    WinSendMessage(name, kWmHide, 0, 0);
+    WinRepaintAll();
+    return;
+  }
+  // The box hugs its text: sized afresh for each name.
+  WinSetWindowSize(name, 0, 0);
+  ScrSetFont(kFontFutBcn14);
+  const ErrorCode error = WinSetWindowText(name, static_cast<TextID>(kTxtLessonSpotFirst + (spot - kLesFirstCourseLesson)),
+                                           kTxfTextId | kTxfTight);
+  ScrSetFont(kFontSmall);
+  if (error != kErrNone) return;
+  const WindowRecord& at = WinGetRecord(ring);
+  const WindowRecord& box = WinGetRecord(name);
+  const i32 x = std::clamp<i32>(at.x + at.w / 2 - box.w / 2, 4, 636 - box.w);
+  WinSetWindowPos(name, static_cast<u16>(x), static_cast<u16>(std::max<i32>(at.y - box.h - 1, 48)));
+  WinSendMessage(name, kWmShow, 0, 0);
+  WinRepaintAll();
+}
+
 i16 LessonEntryProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
   switch (msg) {
     case kWmPointerEnter:
     case kWmPointerLeave:
+      if (const WindowID wid = WinGetWindowIDFromWinHandle(hwnd); wid >= kLesFirstCourseLesson && wid < kLesFirstCourseLesson + 8) {
+        ShowSpotName(wid, msg == kWmPointerEnter);
+      }
       if (WinGetTextInfoHandle(hwnd, 0) != 0) {
         WinSetTextColour(hwnd, msg == kWmPointerEnter ? kEntryLit : kEntryPlain);
         WinRepaintWindow(hwnd);
@@ -248,6 +278,10 @@ ErrorCode LesCreatePracticeScreen() {
     LES_TRY(Make(&hwnd, static_cast<WindowID>(kLesFirstCourseLesson + i), 138, kWsEnabled, kSpots[i][0], kSpots[i][1], 41, 21,
                  screen, 0));
   }
+  // Drawn only: disabled, so that it never takes the pointer from a spot it stands over.
+  LES_TRY(TitleText(kLesSpotName, 0, 0, 0, screen, kTxtSpotDrive, kFontFutBcn14, 20, 89, kTxfTight));
+  Disable(kLesSpotName);
+  Hide(kLesSpotName);
   LesShowPracticeScreen();
   return kErrNone;
 }
@@ -260,6 +294,9 @@ void LesShowPracticeScreen() {
   }
   Enable(kLesPracticeScreen);
   Show(kLesPracticeScreen);
+  // Shown with its children, the screen showed and enabled the spot's name too.
+  Disable(kLesSpotName);
+  Hide(kLesSpotName);
   Compose(kLesPracticeBack);
   if (PlrGetNumSavedPlayers(kPlrTypeHuman) == 0) {
     Disable(kLesGuestLine);

@@ -65,6 +65,52 @@ constexpr u8 kPointerColour = 20;
 
 bool InTournament() { return MatchGetExtOption(kMoTournament) != 0; }
 
+// The kinds of player a game may hold, each named in a choice beside the left list, so that a new
+// player sees at once that computer golfers are there to be chosen (the selector's arrows alone
+// looked like a scroll bar's and named nothing). A choice is a control of its own whose label is
+// a disabled decoration (plsetup.h): nothing enabled lies over it, since the window system hands
+// a click to the deepest enabled window under the pointer, hidden or not.
+struct KindChoice {
+  WindowID wid;
+  u16 selectorValue;  // the selector's step that shows this kind's panel
+  TextID name;
+};
+constexpr KindChoice kKindChoices[] = {{kSelKindPeople, 2, kTxtStoredPlayersHeading},
+                                       {kSelKindComputer, 3, kTxtComputerGolfersHeading},
+                                       {kSelKindRounds, 1, kTxtSavedRoundsHeading}};
+// Stacked against the list's frame (x 112), on the landscape left of it.
+constexpr u16 kKindX = 6, kKindY = 60, kKindW = 104, kKindH = 21, kKindPitch = 26;
+// Ink of a choice's name: the list shown, another kind, a kind that cannot be chosen now.
+constexpr u8 kKindChosenInk = 20, kKindInk = 58, kKindDimInk = 33;
+
+// Recorded rounds are no opponents in a tournament, nor beside a recorded round already playing.
+bool RoundsOut() { return InTournament() || PlrAnyReplayPlayers() != 0; }
+
+const KindChoice* KindOf(WindowID wid) {
+  for (const KindChoice& kind : kKindChoices) {
+    if (kind.wid == wid) return &kind;
+  }
+  return nullptr;
+}
+
+u16 ShownKind() {
+  const WinHandle selector = PlsHandle(kSelSelector);
+  return selector != 0 ? static_cast<u16>(GadGetSliderValue(selector)) : 2;
+}
+
+// A choice's frame and name by what it is now: the list shown, pointed at, or neither.
+void ShowKindLook(const KindChoice& kind, bool pointed) {
+  const WinHandle choice = PlsHandle(kind.wid);
+  if (choice == 0) return;
+  const bool chosen = ShownKind() == kind.selectorValue;
+  const bool out = kind.selectorValue == 1 && RoundsOut();
+  GadSetRectInfo(choice, kGadRectBevelled, 52, chosen ? 58 : pointed && !out ? 20 : 33);
+  if (const WinHandle label = WinGetChildWindow(choice, 0); label != 0) {
+    WinSetTextColour(label, chosen ? kKindChosenInk : out ? kKindDimInk : kKindInk);
+  }
+  WinRepaintWindow(choice);
+}
+
 ErrorCode Label(WinHandle parent, WindowID wid, u16 x, u16 y, u16 w, u16 h, TextID text,
                 u16 flags, u8 c1, u8 c2, u32 style = kWsEnabled, WinHandle* made = nullptr) {
   return GscCreateTextControl(parent, {wid, kTextClass, x, y, w, h, style, 0, text, flags, c1, c2},
@@ -214,6 +260,27 @@ ErrorCode BuildGameLists(WinHandle screen) {
   return PlsString(screen, kSelGroupValue, 496, 360, 26, 19, text, kValueFlags, 35, 62);
 }
 
+ErrorCode BuildKindChoices(WinHandle screen) {
+  u16 y = kKindY;
+  for (const KindChoice& kind : kKindChoices) {
+    if (kind.selectorValue == 1 && InTournament()) continue;  // that list is not built there
+    WinHandle choice = 0;
+    if (const ErrorCode error =
+            PlsMake(screen, kind.wid, kWcPlayerKindChoice, kWsEnabled, kKindX, y, kKindW, kKindH, 1, &choice);
+        error != kErrNone) {
+      return error;
+    }
+    if (const ErrorCode error = Label(choice, 0, kKindX, static_cast<u16>(y + 2), kKindW, 17, kind.name, 0x1A00,
+                                      kKindInk, 52, 0);
+        error != kErrNone) {
+      return error;
+    }
+    ShowKindLook(kind, false);
+    y = static_cast<u16>(y + kKindPitch);
+  }
+  return kErrNone;
+}
+
 ErrorCode BuildPlayerSelect() {
   if (!InTournament() && MatchGetOption(kMoFormat) == 1) MatchSetExtOption(kMoGroupSize, MatchGetMaxPlayers());
   WinHandle screen = 0;
@@ -240,6 +307,7 @@ ErrorCode BuildPlayerSelect() {
       error != kErrNone) {
     return error;
   }
+  if (error = BuildKindChoices(screen); error != kErrNone) return error;
   if (error = BuildPanels(screen); error != kErrNone) return error;
   if (error = MakeModeButton(screen, kSelDeleteMode, 157, 230, 250, kTxtDeleteButton);
       error != kErrNone) {
@@ -365,6 +433,7 @@ void ShowSelectorPanel(u16 value) {
     PlsFatal(WinSetWindowText(title, heading, 0x1800));
     ScrSetFont(kFontSmall);
   }
+  for (const KindChoice& kind : kKindChoices) ShowKindLook(kind, false);
   WinRepaintAll();
 }
 
@@ -814,6 +883,31 @@ i16 GwpPlayerSelectSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32
   GadUpdateSliderThumb(hwnd);
   ShowSelectorPanel(corrected);
   return result;
+}
+
+i16 GwpPlayerKindChoiceProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  const KindChoice* kind = KindOf(WinGetWindowIDFromWinHandle(hwnd));
+  switch (msg) {
+    case kWmCreate:
+      return GadRectProc(hwnd, msg, wParam, lParam);
+    case kWmPointerEnter:
+    case kWmPointerLeave:
+      if (kind != nullptr) ShowKindLook(*kind, msg == kWmPointerEnter);
+      return 0;
+    case kWmLeftUp:
+      break;
+    default:
+      return PlsDecoratedControl(hwnd, msg, wParam, lParam, &GadRectProc);
+  }
+  if (kind == nullptr || (kind->selectorValue == 1 && RoundsOut())) return 0;
+  // The selector keeps which list stands (its steps, the screen's return and the rounds' add
+  // read it): the choice moves it there and shows that list.
+  if (const WinHandle selector = PlsHandle(kSelSelector); selector != 0) {
+    GadSetSliderValue(selector, kind->selectorValue);
+    GadUpdateSliderThumb(selector);
+  }
+  ShowSelectorPanel(kind->selectorValue);
+  return 0;
 }
 
 i16 GwpAnimatedIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {

@@ -1,6 +1,6 @@
 // The player select screen (500): who plays the game. Stored people, computer golfers and,
 // outside tournaments, recorded rounds of this course are listed on the left, one panel at a
-// time chosen by the list selector; a click on a line puts that player into the game's list on
+// time chosen by the named choices of its kind beside it (or the list selector's steps); a click on a line puts that player into the game's list on
 // the right, a click on a game row takes him out again. The add and remove arrows show which
 // way a click moves a player. Next goes on to the play options, back to the match set-up.
 //
@@ -79,5 +79,8 @@ GscRoundRecordTexts GscFormatRoundRecord(const RoundSummary& summary, const Play
 i16 GwpPlayerDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);     // 182
 i16 GwpRoundDeleteYesProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);      // 183
 i16 GwpPlayerSelectSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 169
+// A named choice of the left list's kind (6064 to 6066): a click shows that kind's list, as the
+// selector's steps do; the chosen kind's name is lit, one that cannot be chosen now is dimmed.
+i16 GwpPlayerKindChoiceProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 335
 i16 GwpAnimatedIconProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);        // 239
 i16 GamPlayerSelectButtonProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam);  // 154

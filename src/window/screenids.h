@@ -98,6 +98,11 @@ enum : WindowID {
 inline constexpr WindowID kSelScreen = 500;
 inline constexpr WindowID kSelSelectorHeading = 6070;
 inline constexpr WindowID kSelSelector = 6072;
+// The named choices of the left list's kind beside it: the people, the computer golfers, the
+// recorded rounds.
+inline constexpr WindowID kSelKindPeople = 6064;
+inline constexpr WindowID kSelKindComputer = 6065;
+inline constexpr WindowID kSelKindRounds = 6066;
 inline constexpr WindowID kSelComputerPanel = 6074;
 inline constexpr WindowID kSelComputerList = 6076;
 inline constexpr WindowID kSelGameList = 6078;
@@ -177,6 +182,8 @@ inline constexpr WindowID kLesFirstCourseLesson = 1201;
 inline constexpr WindowID kLesIntroLine = 1209;
 inline constexpr WindowID kLesGuestLine = 1210;
 inline constexpr WindowID kLesPracticeBack = 1211;
+// The name of the lesson spot under the pointer, over the practice map (drawn only).
+inline constexpr WindowID kLesSpotName = 1212;
 inline constexpr WindowID kLesIntroScreen = 1221;
 inline constexpr WindowID kLesLeftHandButton = 1222;   // hand choice 0
 inline constexpr WindowID kLesRightHandButton = 1223;  // hand choice 1

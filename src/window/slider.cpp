@@ -164,10 +164,17 @@ void PaintTrack(WinHandle track, u16 wParam) {
   const u8* pixels = nullptr;
   MemGetPointerFromID(piece.pixels, &pixels);
   const WindowRecord& window = WinGetRecord(track);
-  const u16 count = vertical ? window.h / piece.height : window.w / piece.width;
-  for (u16 i = 0; i < count; ++i) {
-    const i32 x = window.x + (vertical ? 0 : i * piece.width);
-    const i32 y = window.y + (vertical ? i * piece.height : 0);
+  const u16 length = vertical ? window.h : window.w;
+  const u16 step = vertical ? piece.height : piece.width;
+  const u16 count = length / step;
+  // A track whose length is no whole number of pieces ends in one more piece laid flush with its
+  // end over the one before: left bare, that stretch kept whatever was drawn there last, and a
+  // thumb moved away from the end left a strip of itself behind.
+  const bool rest = count != 0 && length % step != 0;
+  for (u16 i = 0; i < count + (rest ? 1 : 0); ++i) {
+    const i32 along = i < count ? i * step : length - step;
+    const i32 x = window.x + (vertical ? 0 : along);
+    const i32 y = window.y + (vertical ? along : 0);
     ScrBlitBitmap(pixels, static_cast<i16>(x), static_cast<i16>(y),
                   static_cast<i16>(piece.width), static_cast<i16>(piece.height));
   }

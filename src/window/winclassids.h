@@ -280,6 +280,7 @@
   X(332, kWcAIStatsCancel)                                                                          \
   X(333, kWcAIStatsSlider)                                                                          \
   X(334, kWcAIStatsDefault)                                                                         \
+  X(335, kWcPlayerKindChoice)                                                                       \
   /* the developer screens of the test build (one opens in a run) */                                \
   X(500, kWcTest500)                                                                                \
   X(501, kWcTest501)                                                                                \

@@ -27,6 +27,7 @@
 #include "core/files.h"
 #include "core/gamecfg.h"
 #include "core/input.h"
+#include "core/lessonstate.h"
 #include "core/memory.h"
 #include "core/memoryids.h"
 #include "core/options.h"
@@ -350,6 +351,16 @@ TEST_F(Address, TheAddressWritesThePlayersPlate) {
   PlrAddToPar(2);
   ASSERT_EQ(GamRefreshPlayerPanel(), 0);
   EXPECT_EQ(Text(227), "+2  ");
+
+  // In a lesson the score's place names the pupil's level (texts 34 to 36 by player detail 5),
+  // never "Level" nor strokes against par, which a lesson does not count.
+  LesSetLessonFlags(1, 0, 0);
+  for (const u16 skill : {0, 1, 2}) {
+    PlrSetCurrentPlayerDetail(kPlrDetailSkillLevel, skill);
+    ASSERT_EQ(GamRefreshPlayerPanel(), 0);
+    EXPECT_EQ(Text(227), std::string(WinGetTextFromID(static_cast<TextID>(kTxtLevelBeginner + skill)))) << skill;
+  }
+  LesClearLessonState();
 }
 
 // Window 265 on the player plate is the distance from the ball to the pin, whoever writes it:

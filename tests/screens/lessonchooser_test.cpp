@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "screens/lesson.h"
 #include "screens/screenfixture.h"
 #include "window/slider.h"
+#include "window/wingeom.h"
 
 namespace {
 
@@ -47,6 +49,37 @@ class LessonChooser : public screentest::ScreenTest {
     return lines;
   }
 };
+
+// The practice map's eight lesson spots (1201 to 1208) each name their lesson while the pointer
+// rests on them: the name (1212) stands shown just above the spot with the words of that spot's
+// lesson (texts 844 to 851, one for each spot's group of the lessons: the drive, the rough, four
+// putts, the chip, the bunker), never takes the pointer from the spot it stands over, and goes
+// when the pointer leaves.
+TEST_F(LessonChooser, EachLessonSpotNamesItsLessonUnderThePointer) {
+  ASSERT_EQ(LesCreatePracticeScreen(), 0);
+  const auto shown = [](WindowID wid) { return (WinGetRecord(Handle(wid)).style & kWsHidden) == 0; };
+  ASSERT_FALSE(shown(kLesSpotName));
+  std::set<std::string> names;
+  for (WindowID spot = kLesFirstCourseLesson; spot < kLesFirstCourseLesson + 8; ++spot) {
+    SCOPED_TRACE(spot);
+    WinSendMessage(Handle(spot), kWmPointerEnter, 0, 0);
+    ASSERT_TRUE(shown(kLesSpotName));
+    EXPECT_EQ(TextOfWindow(kLesSpotName), WinGetTextFromID(static_cast<TextID>(844 + (spot - kLesFirstCourseLesson))));
+    names.insert(TextOfWindow(kLesSpotName));
+    const WindowRecord& ring = WinGetRecord(Handle(spot));
+    const WindowRecord& name = WinGetRecord(Handle(kLesSpotName));
+    EXPECT_LE(name.y + name.h, ring.y);
+    EXPECT_LT(name.x, ring.x + ring.w);
+    EXPECT_GT(name.x + name.w, ring.x);
+    WinHandle hit = 0;
+    WinFindWindowAtPoint(kWinRootHandle, &hit, WinMakePoint(static_cast<u16>(name.x + name.w / 2), static_cast<u16>(name.y + name.h / 2)));
+    EXPECT_NE(hit, Handle(kLesSpotName));
+    WinSendMessage(Handle(spot), kWmPointerLeave, 0, 0);
+    EXPECT_FALSE(shown(kLesSpotName));
+  }
+  EXPECT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.count("Lesson: the drive"), 1u);
+}
 
 TEST_F(LessonChooser, WithoutSavedPlayersTheChooserIsGreyed) {
   ASSERT_EQ(LesCreatePracticeScreen(), 0);

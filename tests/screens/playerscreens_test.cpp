@@ -410,6 +410,71 @@ TEST_F(PlayerScreens, EachSelectorPageShowsItsHeadingButtonsAndNoStrayScrollBar)
   }
 }
 
+// A fresh home: no stored person, the demo data's three computer golfers. The kinds of player
+// are named on the screen as it opens, with nothing clicked: a shown window reads "Computer
+// golfers" (text 607). One click at its middle, handed to whatever window the window system
+// finds there (as its input pass does), lists the three. Before, that name stood only in the
+// heading of a list reached through the selector's unlabelled arrows.
+TEST_F(PlayerScreens, AFreshHomeNamesTheComputerGolfersAndOneClickListsThem) {
+  for (const auto& [n, name] : {std::pair<u16, const char*>{1, "Ada Iron"}, {2, "Ben Wedge"}, {3, "Cy Putter"}}) {
+    SavePlayer(n, kPlrTypeComputer, name);
+  }
+  PlrFreeSavedPlayerLists();
+  ASSERT_EQ(GscCreatePlayerSelectScreen(), 0);
+  GscRefillPlayerLists();
+  WinSendMessage(Handle(kSelScreen), kWmShow, 1, 0);
+  WinSendMessage(Handle(kSelScreen), kWmEnable, 1, 0);
+  GscRestorePlayerSelectLook();
+  ASSERT_FALSE(Shown(kSelComputerPanel));
+  // Shown when it and every window it stands in are.
+  const auto seen = [](WinHandle h) {
+    for (; h != 0 && h != kWinRootHandle; h = WinGetParent(h)) {
+      if ((WinGetRecord(h).style & kWsHidden) != 0) return false;
+    }
+    return true;
+  };
+  const std::string kind = WinGetTextFromID(kTxtComputerGolfersHeading);
+  ASSERT_EQ(kind, "Computer golfers");
+  WinHandle named = 0;
+  std::vector<WinHandle> todo = {Handle(kSelScreen)};
+  while (!todo.empty() && named == 0) {
+    const WinHandle h = todo.back();
+    todo.pop_back();
+    u32 length = 0;
+    if (WinGetWindowTextLength(h, &length) == 0 && length > 1) {
+      std::string text(length, '\0');
+      WinGetWindowText(h, text.data());
+      text.pop_back();
+      if (text == kind && seen(h)) named = h;
+    }
+    u16 count = 0;
+    const u16* slots = WinGetChildSlots(h, &count);
+    for (u16 i = 0; i < count; ++i) {
+      if (slots[i] != 0 && WinIsValidHandle(slots[i])) todo.push_back(slots[i]);
+    }
+  }
+  ASSERT_NE(named, 0) << "no shown window names the computer golfers";
+  const WindowRecord& at = WinGetRecord(named);
+  WinHandle hit = 0;
+  WinFindWindowAtPoint(kWinRootHandle, &hit, WinMakePoint(static_cast<u16>(at.x + at.w / 2), static_cast<u16>(at.y + at.h / 2)));
+  ASSERT_NE(hit, 0);
+  WinSendMessage(hit, kWmLeftDown, 0, 0);
+  WinSendMessage(hit, kWmLeftUp, 0, 0);
+  EXPECT_TRUE(Shown(kSelComputerPanel));
+  EXPECT_FALSE(Shown(kSelHumanPanel));
+  EXPECT_EQ(TextOfWindow(kSelSelectorHeading), kind);
+  const WinHandle list = Handle(kSelComputerList);
+  ASSERT_EQ(GadListViewGetRowCount(list), 3);
+  std::string rows;
+  for (u16 i = 0; i < 3; ++i) rows += RowText(list, i) + "|";
+  for (const char* name : {"Ada Iron", "Ben Wedge", "Cy Putter"}) EXPECT_NE(rows.find(name), std::string::npos) << rows;
+  // And back: the people's choice is one click too.
+  WinFindWindowAtPoint(kWinRootHandle, &hit, WinMakePoint(static_cast<u16>(at.x + at.w / 2), static_cast<u16>(at.y - at.h / 2)));
+  WinSendMessage(hit, kWmLeftUp, 0, 0);
+  EXPECT_TRUE(Shown(kSelHumanPanel));
+  EXPECT_FALSE(Shown(kSelComputerPanel));
+}
+
 // A computer golfer's details under his list: each label ("Player", "Level", "Handicap index")
 // whole in its box and each value beside it, none cut or run into the next (the layout check's
 // "text too wide" and "overlap" lines name any that is).

@@ -4,7 +4,9 @@
 // the back button that writes SYSOPTS.CFG and returns to the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <string>
 
 #include "core/automsg.h"
@@ -209,6 +211,38 @@ TEST_F(SystemOptions, MovingASliderWritesItsStepValueIntoItsOption) {
   EXPECT_EQ(OptGetOption(26), 80);
   WinSendMessage(Handle(790), kWmCommand, kGadSliderStepUp, 0);
   EXPECT_EQ(OptGetOption(25), GadGetSliderValue(Handle(790)));
+}
+
+// The commentary slider (790) moved left from its last step leaves nothing of its thumb: after
+// three steps its row of pixels across the slider is what a repaint of the whole screen on a
+// cleared picture draws there, and nothing of the slider's rectangle is left undrawn (the
+// fixture's fill colour). The track is a piece repeated along it; its last stretch, shorter
+// than a piece, was never drawn, and the thumb that had stood there stayed in part.
+TEST_F(SystemOptions, ASliderMovedLeftLeavesNothingOfItsThumbBehind) {
+  OptSetOption(25, 100);  // the last of its 21 steps: the thumb at the track's right end
+  ASSERT_EQ(GscCreateSystemOptionsScreen(), 0);
+  WinSendMessage(Handle(730), kWmShow, 1, 0);
+  WinSendMessage(Handle(730), kWmEnable, 1, 0);
+  Click(736);  // the sound page
+  WinRepaintAll();
+  const WindowRecord slider = WinGetRecord(Handle(790));
+  const auto pixels = [&] {
+    std::vector<u16> out;
+    for (int y = slider.y; y < slider.y + slider.h; ++y) {
+      for (int x = slider.x; x < slider.x + slider.w; ++x) out.push_back(Back(x, y));
+    }
+    return out;
+  };
+  for (int i = 0; i < 3; ++i) WinSendMessage(Handle(790), kWmCommand, kGadSliderStepDown, 0);
+  ASSERT_EQ(OptGetOption(25), 85);
+  const std::vector<u16> moved = pixels();
+  std::fill(surfaces_.back.begin(), surfaces_.back.end(), wintest::kScreenFill);
+  WinRepaintAll();
+  const std::vector<u16> fresh = pixels();
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), wintest::kScreenFill), 0) << "a part of the slider left undrawn";
+  int differ = 0;
+  for (size_t i = 0; i < moved.size(); ++i) differ += moved[i] != fresh[i] ? 1 : 0;
+  EXPECT_EQ(differ, 0) << "pixels of the slider that a fresh repaint draws otherwise";
 }
 
 TEST_F(SystemOptions, ASliderOfAnotherWindowStopsTheProgram) {

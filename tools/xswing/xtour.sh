@@ -35,7 +35,7 @@
 # swing's end and its comment timed) and 10 a quick start's round of --swings N swings (20), each
 # swing's address, shot and panel told; tools/xswing/xmodes.sh runs them in every mode.
 #
-# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 3 4 5"] [--fullscreen] [--screen WxH]
+# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 ... 12"] [--fullscreen] [--screen WxH]
 #                              [--carries N] [--swings N]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
 # build with its demo data. The screenshots go to --out (default /tmp/xtour), NN-name.png, in
@@ -433,7 +433,7 @@ stop_game
 
 # ---- run 6: a new player on a fresh home, all real input ---------------------------------------------
 # The calibration as its words say; Game settings' Match play (Singles keeps its mark); the stored
-# computer golfers listed under Choose players on a home that has made none; a new player named
+# computer golfers listed under Choose players, by their named kind, on a home that has made none; a new player named
 # by typing; a match against a stored computer golfer: the first lesson's swing at the first tee
 # (its length from the game's line), two holes, the quit, and the hall of fame's figures.
 run_new_player() {
@@ -459,10 +459,12 @@ click 220 70; shot np-name-chosen
 xdotool windowfocus "$window" 2>/dev/null || true; xdotool type --delay 90 "Golfer"; still; shot np-name-typed
 key Return; shot np-name-kept
 click 577 405; shot np-player-saved
-# The stored list's selector on to the computer golfers: the demo data's, on a fresh home.
-click 311 57; shot np-computer-golfers
+# The named kinds of player beside the stored list: the computer golfers (the demo data's, on a
+# fresh home), then the people again.
+click 58 96; shot np-computer-golfers
+to 150 110; sleep 1; still; shot np-computer-details
 click 150 90; shot np-computer-chosen
-click 311 73; shot np-people
+click 58 70; shot np-people
 click 150 90; shot np-players-chosen
 click 532 422; shot np-play-options
 click 563 418 60; sleep 4; shot np-preview
@@ -729,6 +731,38 @@ shot round-end
 stop_game
 }
 
+# ---- run 12: what the screens tell a player, all real input after a quick start ---------------------
+# At the first tee: the in-game menu's Plan view twice (the inset goes and comes back), its Pin
+# photos on the tee; a swing and its panel (the Result caption), PICK UP far from the hole (its
+# reason). Then from the main menu: the sound options' commentary slider moved left, the
+# practice map with the pointer resting on two lesson spots (each names its lesson), and the
+# drive's lesson with its plate.
+run_screens_tell() {
+{ quick_start_script; printf 'release\n'; } >"$work/tell.txt"
+game_args=-wireplay
+calibrated
+start_game "$out/game9.log" TEEMARK_INPUT="$work/tell.txt"
+cue "play: ready hole 1 player 0 strokes 1" 1 300; still 40; shot tell-address
+click 40 460; shot tell-menu
+click 77 384; shot tell-plan-off
+click 40 460; click 77 384; shot tell-plan-on
+click 40 460; click 77 361; shot tell-pin-photos-tee
+key Escape; shot tell-pin-photos-closed
+click 312 457; swing; cue "play: result hole 1 player 0 strokes 1" 1 180; still 40; shot tell-result-panel
+click 280 191; shot tell-pick-up-far
+click 306 344 30; still 40
+click 40 460; click 77 430; click 266 237 30; still 40; shot tell-main-menu
+click 120 332; click 120 137; shot tell-options-sound
+click 395 267; click 395 267; click 395 267; to 630 470; still; shot tell-slider-left
+click 482 395; shot tell-main-menu-again
+click 150 224; shot tell-practice
+to 182 343; sleep 1; still; shot tell-practice-spot-drive
+to 467 138; sleep 1; still; shot tell-practice-spot-chip
+click 182 343 60; still 40; shot tell-lesson-hole
+click 42 401 60; sleep 4; still 40; shot tell-lesson-plate
+stop_game
+}
+
 for run in $runs; do
   case "$run" in
     1) run_first_start ;;
@@ -742,6 +776,7 @@ for run in $runs; do
     9) run_fresh_calibration ;;
     10) run_round ;;
     11) run_lesson_capture ;;
+    12) run_screens_tell ;;
   esac
 done
 echo "$n screenshots in $out"
