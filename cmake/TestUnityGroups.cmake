@@ -17,7 +17,8 @@ set(TEEMARK_TEST_UNITY_GROUPS_ai
   "aicore_test.cpp aiplayers_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_anim
-  "altview_test.cpp golferlist_test.cpp preview_test.cpp s16_test.cpp swingtable_test.cpp"
+  "altview_test.cpp golferlist_test.cpp intro_test.cpp preview_test.cpp s16_test.cpp
+   swingtable_test.cpp"
   "golferdraw_test.cpp video_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_core
@@ -44,24 +45,30 @@ set(TEEMARK_TEST_UNITY_GROUPS_display
   "font_test.cpp timing_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_e2e
-  "aigame_test.cpp aiscreen_test.cpp calibration_test.cpp chooser_test.cpp clubbag_test.cpp
-   connscreen_test.cpp coreservices_test.cpp crash_test.cpp datamgmt_test.cpp dplaygame_test.cpp
-   fonts_test.cpp frontend_test.cpp gadgets_test.cpp gameshell_test.cpp"
-  "commentary_test.cpp dropback_test.cpp flightviews_test.cpp gameroom_test.cpp golfer_test.cpp
-   greengrid_test.cpp lessonmove_test.cpp looks_test.cpp masks_test.cpp netrun_test.cpp
-   netscreen_test.cpp photo_test.cpp pickup_test.cpp plan_test.cpp"
-  "halloffame_test.cpp holeplay_test.cpp intro_test.cpp layout_test.cpp lessons_test.cpp
-   logo_test.cpp netgame_test.cpp netsetup_test.cpp playerscreens_test.cpp playscreen_test.cpp
-   preview_test.cpp puttviews_test.cpp quickstart_test.cpp quitwaits_test.cpp"
-  "recordedround_test.cpp saveload_test.cpp scene_test.cpp scorecard_test.cpp screen_test.cpp
-   shotpanel_test.cpp sound_test.cpp"
-  "startup_test.cpp swingbutton_test.cpp swing_test.cpp swingtrial_test.cpp sysoptions_test.cpp tee_test.cpp
-   tempshots_test.cpp tworounds_test.cpp window_test.cpp"
+  "aigame_test.cpp calibration_test.cpp chooser_test.cpp clubbag_test.cpp commentary_test.cpp
+   connscreen_test.cpp datamgmt_test.cpp gameshell_test.cpp golfer_test.cpp greengrid_test.cpp
+   lessoncomments_test.cpp looks_test.cpp netgame_test.cpp netscreen_test.cpp netsetup_test.cpp
+   sound_test.cpp"
+  "aiscreen_test.cpp coreservices_test.cpp dropback_test.cpp flightviews_test.cpp fonts_test.cpp
+   gameroom_test.cpp layout_test.cpp lessons_test.cpp logo_test.cpp netflood_test.cpp
+   pickup_test.cpp playscreen_test.cpp recordedround_test.cpp saveload_test.cpp scorecard_test.cpp
+   sysoptions_test.cpp"
+  "chiplesson_test.cpp dplaygame_test.cpp halloffame_test.cpp intro_test.cpp netround_test.cpp
+   plan_test.cpp playerscreens_test.cpp preview_test.cpp puttviews_test.cpp scene_test.cpp
+   swing_test.cpp swingtrial_test.cpp tee_test.cpp tournament_test.cpp tworounds_test.cpp
+   userfolders_test.cpp"
+  "crash_test.cpp frontend_test.cpp masks_test.cpp netquit_test.cpp netrun_test.cpp
+   netstranger_test.cpp photo_test.cpp quickstart_test.cpp quitwaits_test.cpp screen_test.cpp
+   startup_test.cpp tempshots_test.cpp window_test.cpp"
+  "gadgets_test.cpp holeplay_test.cpp shotpanel_test.cpp swingbutton_test.cpp"
+  "netdrop_test.cpp netintruder_test.cpp"
+  "netchat_test.cpp netroad_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_mkdata
   "commentator_test.cpp containers_test.cpp coursemodel_test.cpp files_test.cpp jpegwrite_test.cpp
    langtext_test.cpp lebytes_test.cpp lessonhole_test.cpp lessons_test.cpp parallel_test.cpp
-   playerart_test.cpp render_test.cpp screenart_test.cpp startfolder_test.cpp storedgolfers_test.cpp"
+   playerart_test.cpp previews_test.cpp render_test.cpp screenart_test.cpp startfolder_test.cpp
+   storedgolfers_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_net
   "direplay_test.cpp flowcon_test.cpp forward_test.cpp gameclient_test.cpp gameserver_test.cpp
@@ -75,7 +82,7 @@ set(TEEMARK_TEST_UNITY_GROUPS_netscreens
 )
 set(TEEMARK_TEST_UNITY_GROUPS_platform
   "audio_test.cpp display_test.cpp files_test.cpp input_test.cpp loopbackonly_test.cpp
-   profile_test.cpp sockets_test.cpp system_test.cpp"
+   playerfolders_test.cpp profile_test.cpp sockets_test.cpp system_test.cpp"
   "dplay_test.cpp jpeg_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_play
@@ -90,7 +97,7 @@ set(TEEMARK_TEST_UNITY_GROUPS_screens
   "courseselect_test.cpp datamgmt_test.cpp frontend_test.cpp gameinit_test.cpp halloffame_test.cpp
    lessonchooser_test.cpp lessonfeedback_test.cpp matchsetup_test.cpp mtvl_test.cpp
    playbuild_test.cpp playerscreens_test.cpp playscreen_test.cpp quickstart_test.cpp
-   savescreen_test.cpp"
+   savescreen_test.cpp servicetables_test.cpp statelayers_test.cpp"
   "lesson_test.cpp scorecard_test.cpp sysoptions_test.cpp"
 )
 set(TEEMARK_TEST_UNITY_GROUPS_sim

@@ -93,7 +93,7 @@ set(TEEMARK_UNITY_GROUPS_game
    scene/camerascene.cpp scene/depthmask.cpp scene/flag.cpp scene/golferview.cpp scene/greengrid.cpp
    scene/sky.cpp"
   "anim/shadow.cpp play/planview.cpp scene/photocache.cpp scene/sceneservices.cpp scene/viewsolids.cpp"
-  "scene/photodb.cpp sound/soundservices.cpp"
+  "core/mainroutine.cpp scene/photodb.cpp screens/servicetables.cpp sound/soundservices.cpp"
 )
 # The benchmarks' sources, only compiled in the sanitised build (relative to bench/).
 set(TEEMARK_UNITY_GROUPS_bench
