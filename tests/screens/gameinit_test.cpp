@@ -105,7 +105,7 @@ TEST_F(GameInit, EveryClassOfTheTableHasAProcedureOfItsOwn) {
     in >> word >> classId;
     if (word == "register") classes.push_back(static_cast<u16>(classId));
   }
-  ASSERT_EQ(classes.size(), 143u);
+  ASSERT_EQ(classes.size(), 144u);
   // A window of each class, made while the class has a neutral procedure (no screen's procedure
   // sees it made); the window system asks the class for its procedure at each message, so after
   // the table runs again each window answers with the table's procedure.
