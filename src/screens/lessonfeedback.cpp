@@ -367,10 +367,6 @@ void MarkRhythm() {
 // a comment comes.
 void TypeRow(const FeedbackRow& r, const char* how) {
   TtyClearLines(kLesFeedbackChannel);
-  // The box stands empty from now until the new words are all typed (it is drawn again then):
-  // drawn only at that moment, a comment the same as the last one left the box as it was, and
-  // the pupil saw no sign that his swing had been answered.
-  if (const WinHandle box = Window(kFeedbackTextWindow); box != 0 && WinIsWindowVisible(box)) WinRepaintWindow(box);
   LesLoadText(kLesFeedbackChannel, r.key.data());
 #ifdef TEEMARK_TEST_BUILD
   // The whole-program tests read which comment the player's swing was given.

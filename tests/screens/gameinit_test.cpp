@@ -24,16 +24,16 @@ namespace {
 // Class id / extra bytes of every row of the game's class table, typed row by row from the
 // table (not from the code), in its order.
 constexpr const char* kExpectedTable =
-    "31/0,32/4,34/2,37/4,38/4,39/4,40/4,41/4,42/4,43/4,219/4,221/4,44/4,45/4,207/4,214/4,206/4,"
-    "208/4,209/4,210/4,211/4,212/4,328/0,215/4,216/4,217/4,218/4,250/4,88/4,86/4,87/4,48/4,55/4,"
-    "49/4,50/2,89/4,92/4,251/4,90/0,51/4,52/4,60/4,61/4,54/4,94/4,144/2,145/4,244/2,245/2,53/4,"
-    "56/4,93/4,248/4,224/4,33/4,220/4,67/2,68/2,69/4,154/4,155/4,156/2,157/2,158/4,159/4,160/0,"
-    "181/2,199/2,243/4,182/4,183/4,193/4,189/2,188/4,194/4,195/4,196/4,161/4,162/2,171/4,170/4,"
-    "167/2,168/2,169/2,172/4,164/4,165/2,166/2,246/2,178/4,179/4,180/4,173/4,174/2,175/4,176/2,"
-    "177/2,241/2,242/2,70/2,71/0,72/2,73/2,240/2,74/2,75/2,76/2,78/2,77/2,150/4,151/2,152/2,"
-    "153/4,191/4,222/4,200/4,223/4,228/2,225/4,204/2,205/2,201/2,202/2,239/4,63/4,91/2,233/4,"
-    "234/2,235/4,236/4,237/4,238/2,190/4,35/4,58/4,64/4,65/4,329/4,330/4,331/4,332/4,333/2,"
-    "334/4";
+    "31/0,32/4,34/2,37/4,38/4,39/4,40/4,41/4,42/4,43/4,219/4,221/4,44/4,45/4,207/4,214/4,"
+    "206/4,208/4,209/4,210/4,211/4,212/4,328/0,215/4,216/4,217/4,218/4,250/4,88/4,86/4,87/4,"
+    "48/4,55/4,49/4,50/2,89/4,92/4,251/4,90/0,51/4,52/4,60/4,61/4,54/4,94/4,144/2,145/4,"
+    "244/2,245/2,53/4,56/4,93/4,248/4,224/4,33/4,220/4,67/2,68/2,69/4,154/4,155/4,156/2,"
+    "157/2,158/4,159/4,160/0,181/2,199/2,243/4,182/4,183/4,193/4,189/2,188/4,194/4,195/4,"
+    "196/4,161/4,162/2,171/4,170/4,167/2,168/2,169/2,335/2,172/4,164/4,165/2,166/2,246/2,"
+    "178/4,179/4,180/4,173/4,174/2,175/4,176/2,177/2,241/2,242/2,70/2,71/0,72/2,73/2,240/2,"
+    "74/2,75/2,76/2,78/2,77/2,150/4,151/2,152/2,153/4,191/4,222/4,200/4,223/4,228/2,225/4,"
+    "204/2,205/2,201/2,202/2,239/4,63/4,91/2,233/4,234/2,235/4,236/4,237/4,238/2,190/4,35/4,"
+    "58/4,64/4,65/4,329/4,330/4,331/4,332/4,333/2,334/4";
 
 class GameInit : public ::testing::Test {
  protected:
@@ -70,14 +70,14 @@ TEST_F(GameInit, TheClassTableRegistersItsRowsInOrderWithTheRegistrarsBetween) {
   }
   std::string joined;
   for (const std::string& c : classes) joined += (joined.empty() ? "" : ",") + c;
-  EXPECT_EQ(classes.size(), 143u);
+  EXPECT_EQ(classes.size(), 144u);
   EXPECT_EQ(joined, kExpectedTable);
   // Four network registrars after the handicap panel (row 12), the score card's after class
-  // 172 (row 85) and four after the intro window 63 (row 125).
+  // 172 (row 86) and four after the intro window 63 (row 126).
   EXPECT_EQ(registrars, (std::vector<std::string>{"connection", "lobby", "chat", "game room", "score card",
                                                   "lessons", "hall of fame", "data management",
                                                   "plan view"}));
-  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 12, 85, 125, 125, 125, 125}));
+  EXPECT_EQ(registrarAfter, (std::vector<size_t>{12, 12, 12, 12, 86, 126, 126, 126, 126}));
   // The window system now knows them: extra bytes as the table gives, and the chat panel's class.
   EXPECT_EQ(WinGetClassExtraBytes(328), 0);
   EXPECT_EQ(WinGetClassExtraBytes(34), 2);
@@ -105,7 +105,7 @@ TEST_F(GameInit, EveryClassOfTheTableHasAProcedureOfItsOwn) {
     in >> word >> classId;
     if (word == "register") classes.push_back(static_cast<u16>(classId));
   }
-  ASSERT_EQ(classes.size(), 143u);
+  ASSERT_EQ(classes.size(), 144u);
   // A window of each class, made while the class has a neutral procedure (no screen's procedure
   // sees it made); the window system asks the class for its procedure at each message, so after
   // the table runs again each window answers with the table's procedure.

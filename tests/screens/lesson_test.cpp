@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -27,7 +26,6 @@
 #include "screens/lessonfiles.h"
 #include "core/lessonstate.h"
 #include "support/lessonfolder.h"
-#include "window/winclassids.h"
 #include "window/window.h"
 
 namespace {
@@ -411,56 +409,6 @@ TEST_F(LessonTextFiles, EachCommentReplacesTheLastInTheBox) {
     shown += line.data();
   }
   EXPECT_EQ(shown, "A little faster.");
-  ScrFreeFont(kTtyFont);
-  LesClearLessonState();
-  os::SetTestClock(nullptr);
-}
-
-// The same words twice in a row ("Short: a longer swing." four times, as a player met it): the
-// box is seen to take the new comment. As the comment is given its box is drawn (and the screen
-// shown) empty; the teletype's own drawing while it types reaches only the back buffer, and the
-// box was shown again only once the words were all typed: the very words it already showed, so
-// nothing told the player that his swing had been answered.
-std::vector<std::string> g_boxPaints;
-i16 RecordBoxPaint(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
-  if (msg == kWmPaint) {
-    std::string text;
-    for (const auto& line : TtyGetChannelForTests(kLesFeedbackChannel).lines) text += line.data();
-    g_boxPaints.push_back(text);
-    return 0;
-  }
-  return WinDefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-TEST_F(LessonTextFiles, ACommentInTheLastOnesWordsEmptiesItsBoxAsItIsGiven) {
-  ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
-  TtyInitChannels();
-  WinInitialiseWithoutData();
-  ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
-  WinRegisterClass(kWcTest511, 0, &RecordBoxPaint);
-  WinHandle box = 0;
-  ASSERT_EQ(WinCreateWindow(&box, kLesFeedbackText, kWcTest511, kWsEnabled, 24, 440, 143, 28, kWinRootHandle, 0), kErrNone);
-  u64 clock = 1000000000ull;
-  os::SetTestClock(&clock);
-  LesClearLessonState();
-  LesSetLevel(0);
-  // Two comments in the same words, each spoken (a row's own hold-off keeps one row from coming
-  // twice running).
-  WriteText("feedback.ENG", "[SLOW] SLOW.SPK\nShort: a longer swing.\n[FEEBLE] FEEBLE.SPK\nShort: a longer swing.\n[END]\n");
-  WriteText("SLOW.SPK", std::string(4000, '\0'));
-  WriteText("FEEBLE.SPK", std::string(4000, '\0'));
-  LesPrepareFeedbackSpeech();
-  for (const char* key : {"SLOW", "FEEBLE"}) {
-    SCOPED_TRACE(key);
-    clock += 60ull * 1000000000ull;  // well past the last comment's speech and pause
-    LesMarkFeedback(key);
-    g_boxPaints.clear();
-    ASSERT_EQ(LesChooseFeedback(0), LesFindFeedbackRow(key));
-    EXPECT_EQ(g_boxPaints, std::vector<std::string>{""}) << "the box drawn as the comment is given";
-    for (int i = 0; i < 400; ++i, clock += 10000000ull) LesStepLessonAndFeedbackText();
-    ASSERT_FALSE(g_boxPaints.empty());
-    EXPECT_EQ(g_boxPaints.back(), "Short: a longer swing.");
-  }
   ScrFreeFont(kTtyFont);
   LesClearLessonState();
   os::SetTestClock(nullptr);
