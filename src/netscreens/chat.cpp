@@ -871,10 +871,13 @@ void ChtPlaceChatPanel(WindowID screen, u16 mode) {
   constexpr u16 kLowestTop = 456 - 99 - 9;
   u16 x = 94, y = 354;
   if (screen == kPlayScreen) {
-    // After a swing, beside the after-shot panel: at the left edge, clear of the swing button
-    // (248, 440), and whole on the screen.
+    // After a swing, beside the after-shot panel: at the left edge, under the plan view's place
+    // there (to row 300) and above the bottom row's controls (the Options button and the lie box
+    // from row 452, the Swing button from x 248), which it covered at row 348.
+    constexpr u16 kUnderPlanView = 302;
+    static_assert(kUnderPlanView <= kLowestTop);
     x = mode == 2 ? 0 : 270;
-    y = mode == 2 ? kLowestTop : 50;
+    y = mode == 2 ? kUnderPlanView : 50;
   } else if (screen == kScdScreen || screen == kCardWaitScreen) {
     x = y = 2;
   } else if (screen == kGscMatchScreen) {

@@ -294,7 +294,10 @@ void MarkShownTree(const FrontMask& m, WinHandle hwnd, u32 depth) {
   const WindowRecord& r = WinGetRecord(hwnd);
   if ((r.style & kWsHidden) != 0) return;
   if (std::find(m.passOver, m.passOver + m.passCount, r.wid) != m.passOver + m.passCount) return;
-  const i32 left = std::max<i32>(m.x, r.x);
+  // A window with neither a picture nor a text paints nothing of its own (a container, a screen's
+  // input catcher over the whole view): it hides nothing, but its children may.
+  const bool paints = WinHasBitmapInfo(hwnd) != 0 || (WinGetClassExtraBytes(r.classId) >= 2 && WinGetTextInfoHandle(hwnd, 0) != 0);
+  const i32 left = paints ? std::max<i32>(m.x, r.x) : m.x + m.w;
   const i32 top = std::max<i32>(m.y, r.y);
   const i32 right = std::min<i32>(m.x + m.w, static_cast<i32>(r.x) + r.w);
   const i32 bottom = std::min<i32>(m.y + m.h, static_cast<i32>(r.y) + r.h);

@@ -70,7 +70,8 @@ u16 WinIsWindowShownOnScreen(WinHandle hwnd);
 // Sets to 255 the bytes of `mask` (w x h, one a pixel of the screen rectangle at x, y) that a
 // shown window painted after `hwnd` in the tree covers: the later siblings of the window and of
 // each window it stands in, with their shown children, as a paint of the whole tree lays them
-// over it. The windows listed in `passOver` (with their children) are left out. A sprite that
+// over it; a window with neither a picture nor a text (a container, an input catcher) paints
+// nothing of its own and covers nothing. The windows listed in `passOver` (with their children) are left out. A sprite that
 // paints itself alone between two paints of the tree leaves these pixels, so that the panels,
 // buttons and questions standing over it stay whole.
 void WinMaskWindowsInFront(WinHandle hwnd, i32 x, i32 y, i32 w, i32 h, u8* mask, const WindowID* passOver,

@@ -23,6 +23,7 @@
 #include "support/process.h"
 #include "window/screenids.h"
 #include "window/window.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -359,12 +360,22 @@ TEST_F(GolferDraw, WindowsInFrontOfHimKeepTheirPixels) {
   WinInitialiseWithoutData();
   ASSERT_EQ(WinCreateRootWindow(4), 0);
   constexpr u16 kPlainClass = 300;
-  WinRegisterClass(kPlainClass, 0, &WinDefWindowProc);
+  WinRegisterClass(kPlainClass, 4, &WinDefWindowProc);
+  // Each window paints a picture of its size (a window that paints nothing hides nothing).
   const auto make = [](WindowID wid, WinHandle parent, i32 x, i32 y, i32 w, i32 h, u32 style) {
     WinHandle hwnd = 0;
     EXPECT_EQ(WinCreateWindow(&hwnd, wid, kPlainClass, style, static_cast<u16>(x), static_cast<u16>(y),
                               static_cast<u16>(w), static_cast<u16>(h), parent, 2),
               0);
+    if (w > 0 && h > 0) {
+      BitmapInfo look;
+      look.format = WinScreenFormatCode();
+      look.width = static_cast<u16>(w);
+      look.height = static_cast<u16>(h);
+      void* pixels = nullptr;
+      EXPECT_EQ(MemAllocateMemory(static_cast<u32>(w * h * 2), &look.pixels, &pixels, MID_WIN, 0), 0);
+      EXPECT_EQ(WinSetWindowImage(hwnd, &look), 0);
+    }
     return hwnd;
   };
   const WinHandle screen = make(kPsScreen, kWinRootHandle, 0, 0, 640, 480, kWsEnabled);

@@ -599,9 +599,11 @@ TEST_F(ChatPanel, KeysAfterOpeningGoIntoTheLine) {
 }
 
 // On the play screen the chat panel stands clear of the drop panel (after a swing, where a drop
-// begins) and of the hole's plan view (112 x 200 at 520,100, or 10,100 when the golfer stands
-// on the right), and whole on the 640 x 480 screen, in both its places. Expected: rectangles
-// that do not meet, from the windows' own rectangles.
+// begins), of the hole's plan view (112 x 200 at 520,100, or 10,100 when the golfer stands
+// on the right) and of the bottom row's controls (the Options button at 14,452, the lie box,
+// 120 x 22 at 83,452, the Swing button at 248,440, or 248,425 over the swing bar), and whole on
+// the 640 x 480 screen, in both its places. Expected: rectangles that do not meet, from the
+// windows' own rectangles and the play screen's places of the others.
 TEST_F(ChatPanel, OnThePlayScreenThePanelLeavesTheDropPanelAndThePlanViewClear) {
   const WinHandle play = Screen(200);
   ASSERT_EQ(DrpCreateDropBackWindows(play), 0);
@@ -617,7 +619,10 @@ TEST_F(ChatPanel, OnThePlayScreenThePanelLeavesTheDropPanelAndThePlanViewClear) 
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
   };
   std::vector<std::pair<const char*, Rect>> others{{"plan view on the right", {520, 100, 112, 200}},
-                                                   {"plan view on the left", {10, 100, 112, 200}}};
+                                                   {"plan view on the left", {10, 100, 112, 200}},
+                                                   {"the Options button", {14, 452, 60, 22}},
+                                                   {"the lie box", {83, 452, 120, 22}},
+                                                   {"the Swing button", {248, 425, 132, 50}}};
   for (const WindowID wid : {kDrpPanel, kDrpForward, kDrpBackward, kDrpConfirm, kDrpCancel}) {
     others.push_back({"drop panel", rectOf(wid)});
   }

@@ -12,6 +12,8 @@
 #include "fixture.h"
 #include "window/window.h"
 #include "window/winlayout.h"
+#include "window/winlooks.h"
+#include "core/memoryids.h"
 
 namespace {
 
@@ -271,22 +273,39 @@ TEST_F(GeometryTest, ARepaintOfAWindowInAHiddenPanelPaintsNothing) {
   EXPECT_EQ(WinIsWindowShownOnScreen(line), 0);
 }
 
+// A window that paints a picture of its own size.
+WinHandle Pictured(WindowID wid, WinHandle parent, u16 x, u16 y, u16 w, u16 h, u16 children = 1) {
+  WinHandle hwnd = 0;
+  EXPECT_EQ(WinCreateWindow(&hwnd, wid, wintest::kExtraClass, kWsEnabled, x, y, w, h, parent, children), 0);
+  BitmapInfo look;
+  look.format = WinScreenFormatCode();
+  look.width = w;
+  look.height = h;
+  void* pixels = nullptr;
+  EXPECT_EQ(MemAllocateMemory(static_cast<u32>(w) * h * 2, &look.pixels, &pixels, MID_WIN, 0), 0);
+  EXPECT_EQ(WinSetWindowImage(hwnd, &look), 0);
+  return hwnd;
+}
+
 // What stands in front of a sprite's window is what a paint of the whole tree lays over it
 // afterwards: the shown later siblings of the window and of each window it stands in, with their
 // shown children (also where a child reaches out of its parent), but no earlier sibling, no
-// hidden window or child of one, and no window the caller passes over.
+// hidden window or child of one, no window the caller passes over, and no window that paints
+// nothing of its own (a container, an input catcher over the whole view).
 TEST_F(GeometryTest, TheWindowsInFrontOfASpriteAreItsShownLaterSiblingsAndTheirAncestors) {
-  const WinHandle screen = Create(90, kWinRootHandle, 0, 0, 640, 480, 8);
-  Create(91, screen, 0, 0, 100, 100);                    // before the sprite: behind it
+  const WinHandle screen = Create(90, kWinRootHandle, 0, 0, 640, 480, 9);
+  Pictured(91, screen, 0, 0, 100, 100);                  // before the sprite: behind it
   const WinHandle sprite = Create(92, screen, 0, 0, 0, 0);
-  const WinHandle panel = Create(93, screen, 10, 10, 20, 20, 1);
-  Create(94, panel, 40, 10, 5, 5);                       // a child out of its parent's box
-  const WinHandle hidden = Create(95, screen, 50, 10, 10, 10, 1);
+  const WinHandle panel = Pictured(93, screen, 10, 10, 20, 20);
+  Pictured(94, panel, 40, 10, 5, 5);                     // a child out of its parent's box
+  const WinHandle hidden = Pictured(95, screen, 50, 10, 10, 10);
   WinSendMessage(hidden, kWmHide, 0, 0);
-  Create(96, hidden, 60, 10, 5, 5);                      // shown, in a hidden panel
-  const WinHandle scene = Create(97, screen, 70, 10, 10, 10, 1);  // part of the scene
-  Create(98, scene, 70, 30, 4, 4);
-  Create(99, kWinRootHandle, 0, 40, 100, 10);            // a question over the whole screen
+  Pictured(96, hidden, 60, 10, 5, 5);                    // shown, in a hidden panel
+  const WinHandle scene = Pictured(97, screen, 70, 10, 10, 10);  // part of the scene
+  Pictured(98, scene, 70, 30, 4, 4);
+  const WinHandle catcher = Create(88, screen, 0, 0, 100, 60, 1);  // paints nothing
+  Pictured(89, catcher, 90, 20, 5, 5);
+  Pictured(99, kWinRootHandle, 0, 40, 100, 10);          // a question over the whole screen
   std::vector<u8> mask(100 * 60, 0);
   const WindowID passOver[] = {97};
   WinMaskWindowsInFront(sprite, 0, 0, 100, 60, mask.data(), passOver, 1);
@@ -300,7 +319,8 @@ TEST_F(GeometryTest, TheWindowsInFrontOfASpriteAreItsShownLaterSiblingsAndTheirA
                         Case{29, 29, true, "its last pixel"}, Case{30, 30, false, "just past it"},
                         Case{42, 12, true, "its child out of its box"}, Case{55, 15, false, "a hidden panel"},
                         Case{62, 12, false, "a child of the hidden panel"}, Case{75, 15, false, "a scene window"},
-                        Case{71, 31, false, "a scene window's child"}, Case{0, 40, true, "the question's first row"},
+                        Case{71, 31, false, "a scene window's child"}, Case{85, 35, false, "the input catcher"},
+                        Case{92, 22, true, "a picture in the catcher"}, Case{0, 40, true, "the question's first row"},
                         Case{99, 49, true, "its last pixel"}, Case{50, 50, false, "under it"}}) {
     EXPECT_EQ(covered(c.x, c.y), c.front) << c.what << " at " << c.x << "," << c.y;
   }
