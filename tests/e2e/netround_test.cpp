@@ -402,7 +402,7 @@ TEST(NetRound, TwoProgramsChatWhilePlayingAndOverTheDropPanel) {
   // The drop from the result's panel, with the chat open beside it; a line into the chat; the
   // drop panel's arrow and OK.
   host += "click 280 191\nsettle 3000\nmoveto 600 250\nsettle 3000\nshot droponly.bmp\n"
-          "click 130 455\nsettle 3000\ntext " + second + "\nsettle 3000\nshot droptyped.bmp\nkey Return\n"
+          "click 130 410\nsettle 3000\ntext " + second + "\nsettle 3000\nshot droptyped.bmp\nkey Return\n"
           "until heard2 60000\nuntil own2 60000\nsettle 3000\nmoveto 600 250\nsettle 3000\nshot dropchat.bmp\n"
           "click 281 415\nsettle 3000\nshot dropmoved.bmp\nclick 372 389\nuntil dropped 60000\nuntil dropseen 60000\n"
           "settle 3000\nshot afterdrop.bmp\nuntil joinerdone 60000\nquit\n";
@@ -447,14 +447,14 @@ TEST(NetRound, TwoProgramsChatWhilePlayingAndOverTheDropPanel) {
   EXPECT_GT(shots::Differ(open, typed, 300, 149, 500, 167), 150);
   // The drop panel, its arrows and texts (262..432 x 372..430), are the same before and after
   // a line was typed in the chat beside it: nothing of the chat covers them; the second line
-  // shows in the entry at the panel's place after a swing (30..230 x 447..465).
+  // shows in the entry at the panel's place after a swing (30..230 x 401..419).
   const shots::Screenshot dropOnly = run.program(0).run->Shot("droponly.bmp");
   const shots::Screenshot dropTyped = run.program(0).run->Shot("droptyped.bmp");
   const shots::Screenshot dropChat = run.program(0).run->Shot("dropchat.bmp");
   ASSERT_TRUE(dropOnly.Valid() && dropTyped.Valid() && dropChat.Valid());
   EXPECT_EQ(shots::Differ(dropOnly, dropTyped, 262, 372, 432, 430), 0);
   EXPECT_EQ(shots::Differ(dropOnly, dropChat, 262, 372, 432, 430), 0);
-  EXPECT_GT(shots::Differ(dropOnly, dropTyped, 30, 447, 230, 465), 150);
+  EXPECT_GT(shots::Differ(dropOnly, dropTyped, 30, 401, 230, 419), 150);
 }
 
 }  // namespace
