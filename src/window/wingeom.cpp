@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "display/font.h"
 #include "display/screen.h"
+#include "window/gadget.h"
 #include "window/winclassids.h"
 #include "window/window.h"
 #include "window/winlooks.h"
@@ -304,14 +305,7 @@ void MarkShownTree(const FrontMask& m, WinHandle hwnd, u32 depth) {
   for (i32 row = top; row < bottom; ++row) {
     if (left < right) std::memset(m.mask + static_cast<size_t>(row - m.y) * m.w + (left - m.x), 255, right - left);
   }
-  u16 count = 0;
-  WinGetChildSlots(hwnd, &count);
-  for (u16 i = 0; i < count; ++i) {
-    u16 now = 0;
-    const u16* slots = WinGetChildSlots(hwnd, &now);
-    if (slots == nullptr || i >= now) break;
-    if (slots[i] != 0) MarkShownTree(m, slots[i], depth + 1);
-  }
+  GadForEachChild(hwnd, [&](WinHandle child) { MarkShownTree(m, child, depth + 1); });
 }
 
 }  // namespace
