@@ -173,8 +173,10 @@ swing_at() {
   local sampled
   sampled=$(grep -ac "swing: sampling" "$log" || true)
   # A swing the game samples already (a click that ended the preview may have started it) is
-  # swung as it is: Swing is not there to click.
-  if ! grep -a "play: ready\|swing: sampling" "$log" | tail -1 | grep -q "swing: sampling"; then
+  # swung as it is: Swing is not there to click. A lesson's address has no "play: ready": its
+  # steps and its shots' ends say the last sampling is over (the teacher's swing samples too).
+  if ! grep -a "play: ready\|swing: sampling\|lesson: step\|lesson: after shot" "$log" | tail -1 |
+      grep -q "swing: sampling"; then
     to "$1" "$2"
     xdotool click 1
     cue "swing: sampling" $((sampled + 1)) 30 || return 1
