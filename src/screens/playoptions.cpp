@@ -618,20 +618,23 @@ i16 GwpPlayOptionsSliderProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 
   // The value carried is the option itself: the thumb's place, read back, can fall one short of it
   // (a percentage turned into the thumb's 65536 places and back), and the host's own drag would
   // then end one lower than where it let go, on every machine.
-  const bool carried = msg == kWmCommand && wParam == kGadSliderDragEnd && lParam != 0;
+  const bool dragEnd = msg == kWmCommand && wParam == kGadSliderDragEnd;
+  const bool carried = dragEnd && lParam != 0;
+  const u32 carriedValue = carried ? std::min<u32>(lParam - 1, 100) : 0;
   if (carried) {
-    GadSetSliderPercent(hwnd, std::min<u32>(lParam - 1, 100));
+    GadSetSliderPercent(hwnd, carriedValue);
     GadUpdateSliderThumb(hwnd);
   }
   // A drag's end without its value, on a machine that follows the host: its thumb never moved
   // here, so it says nothing; the carried end that follows sets the value.
-  if (msg == kWmCommand && wParam == kGadSliderDragEnd && lParam == 0 && NETIsStarted() != 0 && NETIsHost() == 0) {
+  const bool bareNetworkEnd = dragEnd && lParam == 0 && NETIsStarted() != 0;
+  if (bareNetworkEnd && NETIsHost() == 0) {
     return GadSliderBarProc(hwnd, msg, wParam, lParam);
   }
   const i16 result = GadSliderBarProc(hwnd, msg, wParam, lParam);
   if (msg != kWmCommand || wParam < kGadSliderStepDown || wParam > kGadSliderDragEnd) return result;
-  const u32 value = carried ? std::min<u32>(lParam - 1, 100) : GadGetSliderValue(hwnd);
-  if (wParam == kGadSliderDragEnd && lParam == 0 && NETIsStarted() != 0 && NETIsHost() != 0) {
+  const u32 value = carried ? carriedValue : GadGetSliderValue(hwnd);
+  if (bareNetworkEnd && NETIsHost() != 0) {
     WinPostDelayedMessage(0, hwnd, kWmCommand, kGadSliderDragEnd, value + 1);
   }
   switch (WinGetWindowIDFromWinHandle(hwnd)) {
