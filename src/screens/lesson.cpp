@@ -471,6 +471,8 @@ void LesRunStep() {
 void LesAfterShot(u16 result) {
   LesArrangeLessonPanels();
   LesRunTextUntil(&LesStepLessonAndFeedbackText, 1u << kTtyAllDone, 0, 20 * 1193046u);
+  // The lesson's words may end before a comment given with the shot has come out of its blank.
+  LesShowGivenComment();
   const u8 kind = gLessonScreen.current != nullptr ? LesRecordKind(gLessonScreen.current) : static_cast<u8>(kLesKindIdle);
 #ifdef TEEMARK_TEST_BUILD
   std::printf("lesson: after shot %u kind %u\n", static_cast<unsigned>(result), static_cast<unsigned>(kind));

@@ -24,6 +24,7 @@
 #include "window/wingeom.h"
 #include "platform/input.h"
 #include "platform/statereset.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -173,6 +174,9 @@ enum Row : u16 {
 constexpr Fixed kMetre = 65536;
 constexpr u32 kSecond = 1193046;
 constexpr u32 kCommentGap = 1789570;     // 1.5 s after a comment's speech
+// How long the comment's box stands empty before a new comment's words come: long enough to be
+// seen, so that a comment in the same words as the last is seen to come.
+constexpr u32 kCommentBlank = 357913;    // 0.3 s
 constexpr u32 kCancelPause = 35791395;   // 30 s before a cancelled capture may end
 // A text that should end by itself but has not after this long is given up.
 constexpr u32 kTextLimit = 20 * kSecond;
@@ -212,6 +216,11 @@ struct LessonFeedbackState {
   u16 due = 1;
   // Set once the comment given last stands typed and shown in its box.
   u16 commentShown = 1;
+  // Set while a comment just given waits behind its emptied box (until `blankUntil`), and once
+  // that empty box has been put on the screen.
+  u16 blanking = 0;
+  u16 blankShown = 0;
+  u32 blankUntil = 0;
   u32 nextTime = 0;
   // When a capture that has overflowed may end (a cancel puts it 30 s ahead). It is not the
   // time before which no comment is given: a swing taken at once after Swing is commented on.
@@ -378,6 +387,46 @@ void TypeRow(const FeedbackRow& r, const char* how) {
   // The whole-program roads wait on it: how soon after a swing its comment comes.
   in::RaiseScriptCue("lesson-comment");
   gLessonFeedback.commentShown = 0;
+  // Its words wait a moment behind the emptied box (the steps below show it): typed at once,
+  // a comment in the last one's words left the box as it was, and the pupil saw no sign that
+  // his swing had been answered.
+  gLessonFeedback.blanking = 1;
+  gLessonFeedback.blankShown = 0;
+  gLessonFeedback.blankUntil = SysGetTicks32() + kCommentBlank;
+}
+
+#ifdef TEEMARK_TEST_BUILD
+// The whole-program roads read when the comment's box was seen empty and when with its words.
+void PrintBox(const char* what) {
+  std::printf("lesson: comment box %s %ld\n", what, os::ClockMs());
+  std::fflush(stdout);
+}
+#else
+void PrintBox(const char*) {}
+#endif
+
+// Puts the comment's box on the screen as it stands now.
+void ShowBox(const char* what) {
+  const WinHandle box = Window(kFeedbackTextWindow);
+  if (box == 0 || WinIsWindowShownOnScreen(box) == 0) return;
+  WinRepaintWindow(box);
+  if (what != nullptr) PrintBox(what);
+}
+
+// One step of the comment's channel. While a comment given waits behind its blank the channel
+// is not advanced (it is still giving its comment: running), and the emptied box is shown once.
+i16 StepComment() {
+  // A comment cleared meanwhile (a new step, a cancel), or one without words, has none to wait.
+  if (TtyIsChannelIdle(kLesFeedbackChannel) != 0) gLessonFeedback.blanking = 0;
+  if (gLessonFeedback.blanking != 0) {
+    if (gLessonFeedback.blankShown == 0) {
+      gLessonFeedback.blankShown = 1;
+      ShowBox("empty");
+    }
+    if (!SysTicksReached32(SysGetTicks32(), gLessonFeedback.blankUntil)) return kTtyRunning;
+    gLessonFeedback.blanking = 0;
+  }
+  return TtyUpdateChannel(kLesFeedbackChannel, nullptr);
 }
 
 // Gives a row: its text into channel 2, its speech, and the pause before the next comment.
@@ -880,20 +929,25 @@ void LesCancelFeedback() {
 }
 
 i16 LesStepFeedbackText() {
-  const i16 result = TtyUpdateChannel(kLesFeedbackChannel, nullptr);
+  const i16 result = StepComment();
   if (result == kTtyTextDoneSpeaking || result == kTtyAllDone) {
-    if (const WinHandle h = Window(kFeedbackTextWindow); h != 0) WinRepaintWindow(h);
+    ShowBox(gLessonFeedback.commentShown == 0 ? "words" : nullptr);
+    gLessonFeedback.commentShown = 1;
   }
   return result;
+}
+
+void LesShowGivenComment() {
+  LesRunTextUntil(&LesStepFeedbackText, (1u << kTtyTextDoneSpeaking) | (1u << kTtyAllDone), 0, kTextLimit);
 }
 
 i16 LesStepLessonAndFeedbackText() {
   // The comment's box is shown once its words are all typed; the wait calls this every
   // millisecond, and the screen need not be shown again each time while the speech plays.
-  const i16 comment = TtyUpdateChannel(kLesFeedbackChannel, nullptr);
+  const i16 comment = StepComment();
   if ((comment == kTtyTextDoneSpeaking || comment == kTtyAllDone) && gLessonFeedback.commentShown == 0) {
     gLessonFeedback.commentShown = 1;
-    if (const WinHandle h = Window(kFeedbackTextWindow); h != 0) WinRepaintWindow(h);
+    ShowBox("words");
   }
   return LesStepLessonText();
 }

@@ -109,8 +109,13 @@ i16 LesChooseFeedback(u8 level);
 void LesResetFeedback();
 // No comment for 30 s, the rhythm ring and good-swing count cleared, channel 2 cleared.
 void LesCancelFeedback();
-// One update of the feedback channel; repaints window 1226 when it reports 1 or 3.
+// One update of the feedback channel; repaints window 1226 when it reports 1 or 3. A comment
+// just given first stands a moment behind its emptied box (reported as running), so that one
+// in the last one's words is seen to come.
 i16 LesStepFeedbackText();
+// Steps the comment's channel until a comment given stands in its box (its speech may play
+// on); at once when there is none.
+void LesShowGivenComment();
 // One update of the comment's channel, then of the lesson's words (LesStepLessonText), whose
 // result it returns: while the lesson waits on its words, a comment just given is typed into
 // its box and shown at once, not left untyped until the next swing's samples step it.

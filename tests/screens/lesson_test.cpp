@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <vector>
 
 #include "core/bytes.h"
+#include "core/clock.h"
 #include "core/textids.h"
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
 #include "display/font.h"
+#include "display/screen.h"
 #include "play/player.h"
 #include "sim/ballflight.h"
 #include "play/shotfiles.h"
@@ -26,6 +29,7 @@
 #include "screens/lessonfiles.h"
 #include "core/lessonstate.h"
 #include "support/lessonfolder.h"
+#include "window/winclassids.h"
 #include "window/window.h"
 
 namespace {
@@ -414,10 +418,103 @@ TEST_F(LessonTextFiles, EachCommentReplacesTheLastInTheBox) {
   os::SetTestClock(nullptr);
 }
 
+// The same words twice in a row ("Short: a longer swing." four times, as a player met it): each
+// time the player sees the box take the new comment. As each comment is given its box is put on
+// the screen empty, and its words come back no sooner than a quarter of a second later (a blank
+// the eye catches) and within half a second. Before, the box was drawn only once the words were
+// all typed (the teletype's own drawing reaches the back buffer alone): the very words it already
+// showed, so nothing told the player that his swing had been answered. Stepped as the lesson's
+// wait after a swing steps it, every 10 ms of the game's clock.
+struct BoxPaint {
+  u32 ms;
+  std::string text;
+  bool shown;  // the screen was updated with it
+};
+std::vector<BoxPaint> g_boxPaints;
+i16 RecordBoxPaint(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
+  if (msg == kWmPaint) {
+    std::string text;
+    for (const auto& line : TtyGetChannelForTests(kLesFeedbackChannel).lines) text += line.data();
+    g_boxPaints.push_back({static_cast<u32>(SysGetTicks() / 1193), text, false});
+    return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(LessonTextFiles, ACommentInTheLastOnesWordsIsSeenToCome) {
+  ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
+  TtyInitChannels();
+  WinInitialiseWithoutData();
+  ASSERT_EQ(WinCreateRootWindow(4), kErrNone);
+  WinRegisterClass(kWcTest511, 0, &RecordBoxPaint);
+  WinHandle box = 0;
+  ASSERT_EQ(WinCreateWindow(&box, kLesFeedbackText, kWcTest511, kWsEnabled, 24, 440, 143, 28, kWinRootHandle, 0), kErrNone);
+  u64 clock = 1000000000ull;
+  os::SetTestClock(&clock);
+  LesClearLessonState();
+  LesSetLevel(0);
+  // Two rows in the same words, each spoken (a row's own hold-off keeps one row from coming
+  // twice running), then the first again unspoken (given within the second's speech and pause).
+  LesEnableSpeech();
+  WriteText("feedback.ENG", "[SLOW] SLOW.SPK\nShort: a longer swing.\n[FEEBLE] FEEBLE.SPK\nShort: a longer swing.\n[END]\n");
+  WriteText("SLOW.SPK", std::string(4000, '\0'));
+  WriteText("FEEBLE.SPK", std::string(4000, '\0'));
+  LesPrepareFeedbackSpeech();
+  struct Given {
+    const char* key;
+    u64 after;  // ns on the clock since the last comment
+    bool spoken;
+  } given[] = {{"SLOW", 60'000'000'000ull, true}, {"FEEBLE", 60'000'000'000ull, true}, {"SLOW", 1'000'000'000ull, false}};
+  for (const Given& g : given) {
+    SCOPED_TRACE(g.key);
+    clock += g.after;
+    if (g.spoken) {
+      LesMarkFeedback(g.key);
+      ASSERT_EQ(LesChooseFeedback(0), LesFindFeedbackRow(g.key));
+    } else {
+      // A swing's comment the pause holds back is still typed, unspoken (the analysis's way; its
+      // first call lets go of the comment still current).
+      LesAnalyseSwingWith(0, LesShotFacts{});
+      LesMarkFeedback(g.key);
+      LesAnalyseSwingWith(0, LesShotFacts{});
+      ASSERT_EQ(TtyIsChannelIdle(kLesFeedbackChannel), 0);
+    }
+    const u32 givenMs = static_cast<u32>(SysGetTicks() / 1193);
+    g_boxPaints.clear();
+    u32 updates = ScrGetLastUpdateTime();
+    for (int i = 0; i < 100; ++i) {
+      clock += 10'000'000ull;
+      const size_t before = g_boxPaints.size();
+      LesStepLessonAndFeedbackText();
+      if (ScrGetLastUpdateTime() != updates) {
+        updates = ScrGetLastUpdateTime();
+        for (size_t k = before; k < g_boxPaints.size(); ++k) g_boxPaints[k].shown = true;
+      }
+    }
+    std::vector<BoxPaint> shown;
+    for (const BoxPaint& p : g_boxPaints) {
+      if (p.shown) shown.push_back(p);
+    }
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.front().text, "") << "the box shown empty as the comment is given";
+    EXPECT_LE(shown.front().ms, givenMs + 10);
+    EXPECT_EQ(shown.back().text, "Short: a longer swing.");
+    // The first paint of the words at all (shown or not): not before the blank has been seen.
+    const auto words = std::find_if(g_boxPaints.begin(), g_boxPaints.end(), [](const BoxPaint& p) { return !p.text.empty(); });
+    ASSERT_NE(words, g_boxPaints.end());
+    EXPECT_GE(words->ms, shown.front().ms + 250);
+    EXPECT_LE(words->ms, shown.front().ms + 500);
+  }
+  ScrFreeFont(kTtyFont);
+  LesClearLessonState();
+  os::SetTestClock(nullptr);
+}
+
 // A comment given while the lesson still waits on its words (a swing made while the talk types,
 // the wait after it runs the lesson's text for a second and more) is typed into its box by that
 // wait's steps, not left untyped until a later swing steps the comment's channel: after a few
-// steps 10 ms apart the box holds the whole comment while the talk is still typing.
+// steps 100 ms apart (the box stands empty a moment first) the box holds the whole comment while
+// the talk is still typing.
 TEST_F(LessonTextFiles, ACommentIsTypedWhileTheLessonWaitsOnItsWords) {
   ASSERT_EQ(ScrLoadFont(kTtyFont, (std::string(TEEMARK_DATA_DIR) + "/DATA/" + ScrGetFontFileName(kTtyFont)).c_str()), 0);
   TtyInitChannels();
@@ -434,7 +531,7 @@ TEST_F(LessonTextFiles, ACommentIsTypedWhileTheLessonWaitsOnItsWords) {
   LesMarkFeedback("NOTHING");
   ASSERT_EQ(LesChooseFeedback(0), LesFindFeedbackRow("NOTHING"));
   for (int i = 0; i < 5; ++i) {
-    clock += 10000000ull;
+    clock += 100000000ull;
     EXPECT_NE(LesStepLessonAndFeedbackText(), kTtyAllDone) << i;
   }
   const auto shown = [](u8 channel) {
