@@ -170,4 +170,63 @@ TEST_F(LessonComments, EveryChipOfTheChipLessonIsCommentedOn) {
   }
 }
 
+// The chip lesson's swing step again, three chips alike: each short of the pin, each told so in
+// the same words as the one before. Each chip's comment is seen to come: between its press of
+// Swing and the next, after the comment is given ("lesson: feedback KEY"), its box is put on the
+// screen empty ("lesson: comment box empty MS", the program clock's milliseconds) and only a
+// quarter of a second or more later with its words ("lesson: comment box words MS"). Before, the
+// box was shown only with the words typed, the very words it already showed: nothing changed on
+// the screen, and the pupil could not tell that his chip had been answered.
+TEST_F(LessonComments, EachChipsCommentInTheLastOnesWordsIsSeenToCome) {
+  TEEMARK_SKIP_WITHOUT_TEST_BUILD();
+  shots::GameRun run;
+  LinkLessonData(run);
+  std::string script =
+      "settle 30000\nclick 118 223\nwait 1500\nclick 467 138\nwait 2500\nclick 42 401\n"
+      "until step 90000\nsettle 30000\n";
+  for (int i = 0; i < 3; ++i) {
+    script += "click 330 456\ncue swing 20000\nwait 500\n" + HandSwing(8, 18) + "until judged" + std::to_string(i + 1) +
+              " 60000\nsettle 30000\n";
+  }
+  script += "quit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(240),
+          {{"lesson: step 3 L23D", 1, "step"},
+           {"lesson: after shot 4 kind 3", 1, "judged1"},
+           {"lesson: after shot 4 kind 3", 2, "judged2"},
+           {"lesson: after shot 4 kind 3", 3, "judged3"}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const std::string& out = run.output;
+  const size_t step = out.find("lesson: step 3 L23D");
+  ASSERT_NE(step, std::string::npos) << out;
+  const std::vector<size_t> presses = Places(out, "lesson: button 1284", step);
+  ASSERT_EQ(presses.size(), 3u) << out;
+  // The number after a line's text, from `at` on; -1 when there is none before `to`.
+  const auto after = [&out](const std::string& text, size_t at, size_t to, size_t* where) -> long {
+    const size_t p = out.find(text, at);
+    if (p == std::string::npos || p >= to) return -1;
+    *where = p;
+    return std::stol(out.substr(p + text.size()));
+  };
+  std::string words;
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE("chip " + std::to_string(i + 1));
+    const size_t to = i + 1 < presses.size() ? presses[i + 1] : out.size();
+    const std::vector<std::string> keys = Comments(out, presses[i], to);
+    ASSERT_FALSE(keys.empty()) << out;
+    // The case of the issue: each chip's comment in the words of the one before.
+    const std::string key = keys.back().substr(0, keys.back().find(' '));
+    if (i > 0) {
+      EXPECT_EQ(key, words) << out;
+    }
+    words = key;
+    size_t given = out.find("lesson: feedback ", presses[i]), emptied = 0, filled = 0;
+    while (out.find("lesson: feedback ", given + 1) < to) given = out.find("lesson: feedback ", given + 1);
+    const long empty = after("lesson: comment box empty ", given, to, &emptied);
+    ASSERT_GE(empty, 0) << "the box was never seen empty\n" << out;
+    const long shown = after("lesson: comment box words ", emptied, to, &filled);
+    ASSERT_GE(shown, 0) << "the words never came back\n" << out;
+    EXPECT_GE(shown - empty, 250) << out;
+  }
+}
+
 }  // namespace
