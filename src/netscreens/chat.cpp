@@ -917,18 +917,35 @@ i32 ChtToggleChat(WinHandle focus) {
 
 u16 ChtIsChatVisible() { return NscExists(kChtWindow) && !Has(kChtWindow, kWsHidden) ? 1 : 0; }
 
-i16 ChtCloseChatPanel() {
+namespace {
+
+// Closes an open panel; the cursor goes back to what it was when the panel opened when asked.
+void ClosePanel(bool restoreCursor) {
   const WinHandle panel = NscWindow(kChtPanel);
-  if (panel == 0 || !Has(kChtPanel, kWsSelected)) return 0;
+  if (panel == 0 || !Has(kChtPanel, kWsSelected)) return;
   WinSendMessage(panel, kWmDeselect, 0, 0);
   WinSendMessage(panel, kWmDisable, 0, 0);
   WinSendMessage(panel, kWmHide, 0, 0);
   NscSend(kChtWindow, kWmHide);
   GiveFocusBack();
-  if (gChat.cursorWasShown == 0) ScrHideCursor();
+  if (restoreCursor && gChat.cursorWasShown == 0) ScrHideCursor();
   WinRepaintAll();
   NscLogEvent(kChtPanel, kWmHide, 0);
+}
+
+}  // namespace
+
+i16 ChtCloseChatPanel() {
+  ClosePanel(true);
   return 0;
+}
+
+void ChtCloseForAddress() {
+  // Stepped aside there and still chosen, it counted as open though drawn nowhere: a line that
+  // came showed no icon (the icon tells only a closed panel's lines) and went unseen, and the
+  // end of the next swing brought the panel back unasked. The address needs the player's
+  // pointer whatever it was when the panel opened.
+  ClosePanel(false);
 }
 
 ErrorCode ChtRefreshMembers() {

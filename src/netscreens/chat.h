@@ -86,6 +86,9 @@ i32 ChtToggleChat(WinHandle focus);
 u16 ChtIsChatVisible();
 // Closes an open panel; 0.
 i16 ChtCloseChatPanel();
+// At an address, whose view the panel does not stand in: an open panel (shown, or stepped aside
+// and still chosen) is closed as Esc closes it, the cursor left as the address has it.
+void ChtCloseForAddress();
 // The members of the game changed during it: the member table, lines and addressees again.
 ErrorCode ChtRefreshMembers();
 WinHandle ChtGetFocusReturn();

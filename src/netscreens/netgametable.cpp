@@ -33,5 +33,6 @@ void NetInstallGameTable() {
   table.placeChatPanel = ChtPlaceChatPanel;
   table.startGameChat = ChtStartGameChat;
   table.toggleChat = ChtToggleChat;
+  table.closeChatForAddress = ChtCloseForAddress;
   GamInstallNetScreenTable(&table);
 }

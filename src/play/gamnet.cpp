@@ -14,10 +14,11 @@ ErrorCode NoChatWindows(WindowID) { return kErrNone; }
 void NoPlacing(WindowID, u16) {}
 void NoGameChat() {}
 i32 NoToggle(WinHandle) { return 0; }
+void NoClosing() {}
 
 constexpr GamNetScreenTable kNoNetScreens{NoClasses,   NoClasses,          NoClasses,  NoClasses,
                                           NoChatPanel, NoConnectionScreen, NoLiveIcon, NoChatWindows,
-                                          NoPlacing,   NoGameChat,         NoToggle};
+                                          NoPlacing,   NoGameChat,         NoToggle,   NoClosing};
 
 // The module's state: one struct, which the tests' one reset makes fresh.
 struct GamNetState {
@@ -47,6 +48,7 @@ void GamInstallNetScreenTable(const GamNetScreenTable* table) {
   Take(&gGamNet.table.placeChatPanel, table->placeChatPanel, n.placeChatPanel);
   Take(&gGamNet.table.startGameChat, table->startGameChat, n.startGameChat);
   Take(&gGamNet.table.toggleChat, table->toggleChat, n.toggleChat);
+  Take(&gGamNet.table.closeChatForAddress, table->closeChatForAddress, n.closeChatForAddress);
 }
 
 const GamNetScreenTable& GamNetScreens() { return gGamNet.table; }

@@ -3,8 +3,8 @@
 // below the network screens (docs/design.md, "Floors"), so it never includes their headers: it
 // registers their window classes in its class table's order, makes the hidden chat panel, opens
 // the connection screen, moves the live lamp and the chat windows onto each screen it shows,
-// places the chat panel, starts a game's chat and toggles it from the game menu through this
-// table alone.
+// places the chat panel, starts a game's chat, toggles it from the game menu and closes it at an
+// address through this table alone.
 //
 // Until a table is installed (unit tests of the game, a program started without the network
 // screens) every entry answers as a program without them: no classes, no windows made or moved,
@@ -33,6 +33,8 @@ struct GamNetScreenTable {
   void (*startGameChat)() = nullptr;
   // The game menu's chat entry, with the window that has the focus.
   i32 (*toggleChat)(WinHandle focus) = nullptr;
+  // An open chat panel closed at an address (the cursor left as it is).
+  void (*closeChatForAddress)() = nullptr;
 };
 
 // Installs the network screens' table (copied); null puts back the answers of a program without

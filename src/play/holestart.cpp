@@ -366,7 +366,12 @@ ErrorCode GamSetUpAddress(u16 newPlayer, PhotoRequest* record) {
   ++gHoleStart.addresses;
   // At an address the chat panel stands in the sky (it steps aside now, and opens there with C):
   // its place after a swing, in the lower left corner, would cover the options button and the lie.
-  if (NETIsStarted() != 0) GamNetScreens().placeChatPanel(kPlayWindow, 0);
+  // One still open from the last shot is closed, and counts so: the icon tells of a line that
+  // comes, and the next swing's end leaves it closed.
+  if (NETIsStarted() != 0) {
+    GamNetScreens().closeChatForAddress();
+    GamNetScreens().placeChatPanel(kPlayWindow, 0);
+  }
   SendTo(kChatPanel, kWmMark);
   FlgSetMode(0);
   if (newPlayer != 0) {
