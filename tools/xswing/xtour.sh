@@ -23,7 +23,8 @@
 # Next goes on.
 #
 # Run 4 takes the chip lesson (Practice, the seventh lesson spot, Easy) as its texts say, and run 5
-# a tournament's first hole; both all real input from the main menu.
+# a tournament's first hole; both all real input from the main menu. Run 14 chips three times in
+# that lesson, taking the comment's box as it empties and as its words come back.
 #
 # With --fullscreen the game fills the display (as scripts/play starts it) instead of a 640 x 480
 # window, and --screen WxH sizes the display (1024x768 by default): the pointer is put through the
@@ -765,6 +766,49 @@ click 42 401 60; sleep 4; still 40; shot tell-lesson-plate
 stop_game
 }
 
+# ---- run 14: a chip lesson comment seen to come, in the same words as the last -------------------
+# The chip lesson as run 4 takes it, three chips alike (each short, each told "Short: a longer
+# swing."). The comment's box stands empty 0.3 s before its words come: the moment the game says
+# it put the empty box on the screen ("lesson: comment box empty") the window is taken at once
+# (NN-sign-N-box-empty), and again when it says the words are there (NN-sign-N-box-words); the
+# blanks' lengths by the game's clock go to sign.txt.
+grab() {  # grab TEXT COUNT NAME: the window taken as soon as the game has printed TEXT COUNT times
+  local end=$((SECONDS + 60)) file
+  while [ "$(grep -ac -- "$1" "$log")" -lt "$2" ]; do
+    [ "$SECONDS" -lt "$end" ] || { echo "$0: the game never printed \"$1\" ($2)" >&2; return 1; }
+    sleep 0.01
+  done
+  n=$((n + 1)); file="$out/$(printf %02d $n)-$3"
+  xwd -silent -id "$window" >"$file.xwd" 2>/dev/null || true
+  echo "$(date +%T.%N) $(printf %02d $n)-$3" >>"$out/times.txt"
+  convert "xwd:$file.xwd" "$file.png" 2>/dev/null && rm -f "$file.xwd"
+}
+run_comment_sign() {
+game_args=-wireplay
+calibrated
+start_game "$out/game14.log"
+blank=$(look); settle "$blank" 120; still 120 4; shot sign-main-menu
+click 118 223; shot sign-practice
+click 467 138 30; shot sign-lesson-hole
+click 42 401; cue "lesson: step 3 L23D" 1 240; still 60; shot sign-swing-step
+local attempt ends emptied filled
+for attempt in 1 2 3; do
+  ends=$(grep -ac "lesson: after shot" "$log" || true)
+  swing_at 330 456 8 || echo "$0: chip $attempt was never sampled" >&2
+  # The chip's own comment comes once the ball is at rest, after the hand's movement.
+  emptied=$(grep -ac "lesson: comment box empty" "$log" || true)
+  filled=$(grep -ac "lesson: comment box words" "$log" || true)
+  grab "lesson: comment box empty" $((emptied + 1)) "sign-$attempt-box-empty" || true
+  grab "lesson: comment box words" $((filled + 1)) "sign-$attempt-box-words" || true
+  cue "lesson: after shot" $((ends + 1)) 60 || true
+  still 40; shot "sign-$attempt-over"
+done
+grep -a "lesson: feedback\|lesson: comment box" "$log" | tee "$out/sign.txt" >&2 || true
+awk '/comment box empty/ { e = $5 } /comment box words/ && e != "" { print "blank " $5 - e " ms"; e = "" }' "$out/sign.txt" |
+  tee -a "$out/sign.txt" >&2
+stop_game
+}
+
 for run in $runs; do
   case "$run" in
     1) run_first_start ;;
@@ -779,6 +823,7 @@ for run in $runs; do
     10) run_round ;;
     11) run_lesson_capture ;;
     12) run_screens_tell ;;
+    14) run_comment_sign ;;
   esac
 done
 echo "$n screenshots in $out"
