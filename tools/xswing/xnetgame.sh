@@ -32,7 +32,9 @@
 # to hole 1's tee, where each plays a stroke); `chat` (the chat in the game the two programs
 # started first: at the first address the turn owner presses C, types a line and Enter; the line
 # must reach the other machine, whose closed panel shows the chat icon for it; there C opens the
-# panel with the line and the icon goes; Shift+C closes it); `freeze` (at the turn owner's second
+# panel with the line and the icon goes; Shift+C closes it; then the owner swings with his panel
+# open, and at the next address it is closed and counts so: a line from the other shows the chat
+# icon and one C opens it); `freeze` (at the turn owner's second
 # and later addresses, the in-game menu's Drop, its Chat, Return to end the chat's line and the
 # drop panel's Cancel, then the other orders: Esc before Cancel, OK instead of Cancel, the watching machine's C while the drop
 # panel shows; after each, both programs must go on, the address's shot played and its result
@@ -640,6 +642,61 @@ chat_first_game() {
   key Escape; shot chat-menu-chat-closed
 }
 
+# The chat from one address to the next (mode chat): the turn owner opens his panel again with C
+# (Return ends its empty line, the keys back to the screen) and swings with it open; the panel
+# stands beside the result (at 0,302). At the next address, the other machine's turn, it is not
+# drawn and must count as closed: its close is printed there ("4000 40 0"), a line the new turn
+# owner sends shows the chat icon ("4033 8 1"), and one C opens the panel at its place in the sky.
+chat_line2="Your honour, partner"
+chat_next_address() {
+  hole=$first; s=1
+  whose_turn
+  [ -n "$player" ] || { fail "no machine has the first address"; return 1; }
+  local first_owner=$player other=$watcher opened closes signs heard
+  on "$first_owner"
+  opened=$(seen_count "$first_owner" "NETLOG [0-9]* 4000 96 1")
+  to 600 250; key c
+  cue "NETLOG [0-9]* 4000 96 1" $((opened + 1)) "$wait_most" || fail "C opened no chat panel on $first_owner before the swing"
+  key Return; shot chat-open-for-the-swing
+  closes=$(seen_count "$first_owner" "NETLOG [0-9]* 4000 40 0")
+  stroke
+  s=2
+  whose_turn
+  [ "$player" = "$other" ] || { fail "the second address is not $other's"; return 1; }
+  on "$first_owner"
+  if cue "NETLOG [0-9]* 4000 40 0" $((closes + 1)) "$wait_most"; then
+    echo "chat: the panel open through $first_owner's swing closed at the next address" | tee -a "$out/replay.txt"
+  else
+    fail "at the next address the panel on $first_owner was not closed (counted as open, drawn nowhere)"
+  fi
+  still 3; shot chat-next-address
+  signs=$(seen_count "$first_owner" "NETLOG [0-9]* 4033 8 1")
+  heard=$(seen_count "$first_owner" "NETCHAT [0-9]* 75 ")
+  on "$other"
+  opened=$(seen_count "$other" "NETLOG [0-9]* 4000 96 1")
+  to 600 250; key c
+  cue "NETLOG [0-9]* 4000 96 1" $((opened + 1)) "$wait_most" || fail "C at the second address opened no chat panel on $other"
+  typed "$chat_line2"; key Return; shot chat-next-line-sent
+  on "$first_owner"
+  cue "NETCHAT [0-9]* 75 " $((heard + 1)) "$wait_most" || fail "the line typed on $other never arrived on $first_owner"
+  if cue "NETLOG [0-9]* 4033 8 1" $((signs + 1)) "$wait_most"; then
+    echo "chat: the line from $other showed the chat icon on $first_owner" | tee -a "$out/replay.txt"
+  else
+    fail "the line from $other came to $first_owner with no icon"
+  fi
+  still 3; shot chat-next-address-sign
+  opened=$(seen_count "$first_owner" "NETLOG [0-9]* 4000 96 1")
+  to 600 250; key c
+  if cue "NETLOG [0-9]* 4000 96 1" $((opened + 1)) "$wait_most"; then
+    echo "chat: one C opened the panel on $first_owner at the next address" | tee -a "$out/replay.txt"
+  else
+    fail "one C at the next address opened no chat panel on $first_owner"
+  fi
+  still 3; shot chat-next-address-open
+  key Escape; shot chat-next-address-closed
+  on "$other"; key Escape; shot chat-next-other-closed
+}
+
 # One address's orders on the turn owner's machine (a word each: drop, chat, watcher-c,
 # watcher-esc, return, esc, cancel, ok), then the address's shot: both programs must go on (the
 # result within the wait on both, the same result), and both must come to the same next address.
@@ -744,6 +801,7 @@ freeze_steps() {
 case "$mode" in
 chat | freeze | chat-freeze)
   if [ "$mode" != freeze ]; then chat_first_game || true; fi
+  if [ "$mode" = chat ]; then chat_next_address || true; fi
   if [ "$mode" != chat ]; then freeze_steps || true; fi
   for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && shot "$mode-end" || true; done
   echo "screenshots and logs in $out"
