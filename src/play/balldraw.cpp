@@ -426,7 +426,8 @@ u32 GamPanelCover(i16 left, i16 top, i16 right, i16 bottom) {
     if (panel == 350 || panel == 214) return WinIsWindowIDVisible(panel) != 0;
     return true;
   };
-  if (right < left || bottom < top) return 0;
+  // Without the window system (the tools, the scene's own tests) no panel stands anywhere.
+  if (WinIsInitialised() == 0 || right < left || bottom < top) return 0;
   const u32 area = static_cast<u32>(right - left + 1) * static_cast<u32>(bottom - top + 1);
   u32 covered = 0;
   for (const WindowID panel : kPlayPanels) {
