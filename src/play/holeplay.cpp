@@ -479,23 +479,7 @@ bool GamCanShowGolferAt(u16 photo, const WorldPos* position) {
   const CameraSlot view = *CamGetSlot(0);
   CamSetSlot(PhoGetCameraPtr(photo), 0);
   CamScreenPoint at{};
-  bool fits = CamProjectPoint(position, &at, 0) == 0 && CamGolferPercent(CamGetLastDepth()) != 0;
-  // In the current photograph, whose depth is the one loaded, some of him must be seen: the
-  // ball's top, his waist or his head not behind nearer ground or trees. A ball that had rolled
-  // over a crest was kept in a view that drew neither him nor the ball, only the crest.
-  PhotoKey current = 0;
-  PhoGetCurrentKey(&current);
-  if (fits && photo == PhoKeyPhoto(current)) {
-    fits = false;
-    for (const f64 metres : {0.1, 0.9, 1.6}) {
-      WorldPos point = *position;
-      point.y += static_cast<i32>(metres * 65536.0);
-      if (PhoIsPositionInView(0, &point, 0) != 0) {
-        fits = true;
-        break;
-      }
-    }
-  }
+  const bool fits = CamProjectPoint(position, &at, 0) == 0 && CamGolferPercent(CamGetLastDepth()) != 0;
   CamSetSlot(&view, 0);
   return fits;
 }

@@ -43,9 +43,7 @@ u16 GamGetFlightViews();
 // its rest bit goes: the ball is then replayed under penalty or dropped, as a lost ball is.
 void GamCheckRestingPlace(WorldPos* position, u16 result);
 // Whether the golfer can be stood at `position` in the photograph: the ball on screen through
-// its camera, the golfer between 10 and 200 per cent of his size (what the address needs), and,
-// in the current photograph, the ball's top, his waist or his head not hidden by what its depth
-// shows nearer.
+// its camera, the golfer between 10 and 200 per cent of his size (what the address needs).
 bool GamCanShowGolferAt(u16 photo, const WorldPos* position);
 // The view for a ball no photograph fits: the current photograph when it can show the golfer
 // there, else the ball's own view when that can; false when neither can.

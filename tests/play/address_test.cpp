@@ -1762,61 +1762,6 @@ TEST_F(Address, AClass22BallKeepsTheViewTheFlightEndedIn) {
   WinRemoveDelayedMessages(32767, 32767);
 }
 
-// A ball at rest where no photograph fits (class 22) is not played from the view it was last
-// seen in when that view shows nothing of the golfer there: the place is found on the first
-// hole, on screen in the tee's photograph (the current one, whose depth is loaded) at a size the
-// golfer can stand at, yet with the ball's top, his waist (0.9 m) and his head (1.6 m) all behind
-// what that photograph's depth shows nearer (the hole's trees, a crest). Such a ball was kept in
-// that view, where neither the golfer nor the ball was drawn; it is played from its own view, or,
-// where none shows the golfer, not at all (its rest bit goes).
-TEST_F(Address, AClass22BallIsNotKeptInAViewThatHidesTheGolfer) {
-  ASSERT_EQ(GamStartRound(), 0);
-  const u16 struck = PlrGetPhotoNumber();
-  PhotoKey key = 0;
-  PhoGetCurrentKey(&key);
-  ASSERT_EQ(PhoKeyPhoto(key), struck);
-  WorldPos tee{}, pin{};
-  PlrGetBallPosition(&tee);
-  CrsGetPinPos(&pin);
-  const auto hiddenInStruck = [&](const WorldPos& p) {
-    CamSetSlot(PhoGetCameraPtr(struck), 0);
-    CamScreenPoint at{};
-    if (CamProjectPoint(&p, &at, 0) != 0 || CamGolferPercent(CamGetLastDepth()) == 0) return false;
-    for (const f64 metres : {0.1, 0.9, 1.6}) {
-      WorldPos point = p;
-      point.y += static_cast<i32>(metres * 65536.0);
-      if (PhoIsPositionInView(0, &point, 0) != 0) return false;
-    }
-    return true;
-  };
-  WorldPos place{};
-  bool found = false;
-  for (int a = 0; a <= 24 && !found; ++a) {
-    for (int b = -12; b <= 12 && !found; ++b) {
-      WorldPos p{tee.x + static_cast<i32>((static_cast<f64>(pin.x) - tee.x) * a / 20.0 + b * 10.0 * 65536.0), 0,
-                 tee.z + static_cast<i32>((static_cast<f64>(pin.z) - tee.z) * a / 20.0)};
-      p.y = SplGetGroundHeight(&p);
-      u16 photo = 0;
-      if (PhoFindForPosition(&p, &photo, kPhoKindOrdinary, 0) == kErrNone) continue;
-      if (hiddenInStruck(p)) {
-        place = p;
-        found = true;
-      }
-    }
-  }
-  ASSERT_TRUE(found);
-  ASSERT_EQ(PhoSetCameraFromPhoto(struck), 0);  // the address's camera again
-  BflSetBallPosition(&place);
-  BflSetLie(0x8101);
-  GamCheckRestingPlace(&place, kShotNone);
-  const LieWord lie = BflGetLie();
-  EXPECT_EQ((lie >> 8) & 0x7F, 22);
-  if ((lie & 0x8000) != 0) {
-    EXPECT_NE(PlrGetSwingPhoto(), struck) << "played from the view that hid him";
-  }
-  WinRemoveDelayedMessages(32767, 32767);
-}
-
 // The club bag holds the club distance panel of the player in turn: each address of a new
 // player builds it with one line a club of his bag (the demo player's 14), and the line of
 // the club in hand is the selected one, so that the player can choose another there.
@@ -1844,9 +1789,8 @@ TEST_F(Address, TheClubBagListsThePlayersClubsWithTheClubInHandSelected) {
 // sprite scale (0.8 x 0.7 v + 30 for the depth scale v = 75000000 / -depth, so never below 30
 // per cent, and above 200 nearer than about 3.8 m): the tee in its own photograph is where
 // every round's first address stands him; 2 km straight ahead of that camera he is small but
-// on screen, yet the photograph (the current one, whose depth is loaded) shows its trees and
-// hills in front of him there; 2 m in front of its eye far above twice his size; a place 5 km
-// off the hole is not on screen at all.
+// on screen; 2 m in front of its eye far above twice his size; a place 5 km off the hole is not
+// on screen at all.
 TEST_F(Address, TheGolferCanBeStoodOnlyWhereThePhotographShowsHimAtASize) {
   ASSERT_EQ(GamStartRound(), 0);
   const u16 photo = PlrGetPhotoNumber();
@@ -1873,17 +1817,10 @@ TEST_F(Address, TheGolferCanBeStoodOnlyWhereThePhotographShowsHimAtASize) {
     const char* place;
     WorldPos at;
     bool fits;
-  } cases[] = {{"the tee", tee, true}, {"off the hole", far, false}};
+  } cases[] = {{"the tee", tee, true}, {"2 km ahead", ahead(2000.0), true}, {"off the hole", far, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(GamCanShowGolferAt(photo, &c.at), c.fits) << c.place;
   }
-  // 2 km straight ahead he is small but on screen: his size would let him stand there in any
-  // photograph but the one shown, whose depth has the hole's trees and hills in front of him.
-  const WorldPos twoKm = ahead(2000.0);
-  EXPECT_FALSE(GamCanShowGolferAt(photo, &twoKm)) << "2 km ahead, behind what the photograph shows nearer";
-  PhotoKey key = 0;
-  PhoGetCurrentKey(&key);
-  ASSERT_EQ(PhoKeyPhoto(key), photo);
   // 2 m ahead of the eye and 1.6 m below it: at the golfer's feet he would fill the view.
   WorldPos near = ahead(2.0);
   near.y = eye.y - static_cast<i32>(1.6 * 65536.0);
