@@ -9,6 +9,7 @@
 #include "anim/golfer.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "core/options.h"
 #include "core/services.h"
 #include "course/ballsprite.h"
 #include "course/camera.h"
@@ -32,6 +33,7 @@
 #include "platform/statereset.h"
 #include "anim/animservices.h"
 #include "scene/camerascene.h"
+#include "scene/sceneservices.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ std::array<i16, 4> gVideoRect{};
 u16 gVideoFollow = 0;
 u32 gRedrawDeadline = 0;
 u16 gBallWindowPaint = 0;
+// Whether the ball window's picture is the current ball's, drawn at its place.
+bool gBallWindowHolds = false;
 // Of the last ball drawn: its pixels, and how many of them the golfer, the flag and the scene
 // left showing (the test build reports them for the ball window).
 u16 gLastBallPixels = 0;
@@ -411,6 +415,31 @@ u16 GamPlaceVideoWindow() {
   return 1;
 }
 
+u32 GamPanelCover(i16 left, i16 top, i16 right, i16 bottom) {
+  // The panels as an address shows them, wherever they stand at the moment of asking (a choice
+  // made at the end of a flight sees some of them hidden): the plan view while the option shows
+  // it, the club, the lie, Swing and Options always; the chip bar and the club bag only while
+  // they are open.
+  const auto standing = [](WindowID panel) {
+    if (WinWindowIDExists(panel) == 0) return false;
+    if (panel == 218) return OptGetOption(3) == 1;
+    if (panel == 350 || panel == 214) return WinIsWindowIDVisible(panel) != 0;
+    return true;
+  };
+  // Without the window system (the tools, the scene's own tests) no panel stands anywhere.
+  if (WinIsInitialised() == 0 || right < left || bottom < top) return 0;
+  const u32 area = static_cast<u32>(right - left + 1) * static_cast<u32>(bottom - top + 1);
+  u32 covered = 0;
+  for (const WindowID panel : kPlayPanels) {
+    u16 x = 0, y = 0, w = 0, h = 0;
+    if (!standing(panel) || WinGetWindowRectFromWindowID(panel, &x, &y, &w, &h) != kErrNone) continue;
+    const i32 x0 = std::max<i32>(left, x), x1 = std::min<i32>(right, x + w - 1);
+    const i32 y0 = std::max<i32>(top, y), y1 = std::min<i32>(bottom, y + h - 1);
+    if (x1 >= x0 && y1 >= y0) covered += static_cast<u32>(x1 - x0 + 1) * static_cast<u32>(y1 - y0 + 1);
+  }
+  return std::min(covered, area);
+}
+
 u16 GamOverlapsPlayPanels(WinHandle hwnd) {
   for (const WindowID panel : kPlayPanels) {
     if (WinWindowIDExists(panel) == 0) continue;
@@ -438,10 +467,20 @@ void ReportBallWindow(const WorldPos& ball, bool drawn) {
               drawn ? 1 : 0, static_cast<unsigned>(drawn ? gLastBallShown : 0), static_cast<unsigned>(gLastBallPixels),
               static_cast<unsigned>(FlgIsShown()), GolferShown() && AnimGetFrameTotal() != 0 ? 1 : 0, off,
               gLastNearerThanFlag ? 1 : 0, static_cast<unsigned>(gLastFlagCut));
-  // Where the golfer drawn with the ball stands: the ball he was placed at.
+  // Where the golfer drawn with the ball stands: the ball he was placed at, and his frames' box
+  // on the screen with how many of its pixels the panels cover.
   if (WorldPos placed{}; GolferShown() && AnimGetPlacedBall(&placed)) {
     std::printf("play: golfer placed at %.2f %.2f ball at %.2f %.2f\n", placed.x / 65536.0, placed.z / 65536.0,
                 ball.x / 65536.0, ball.z / 65536.0);
+    i16 x = 0;
+    u16 y = 0, w = 0, h = 0;
+    AnimGetGolferPos(&x, &y);
+    AnimGetFrameSize(&w, &h);
+    if (w > 0 && h > 0) {
+      const i32 right = x + w - 1, bottom = y + h - 1;
+      std::printf("play: golfer box %d %d %d %d under panels %u\n", x, y, right, bottom,
+                  static_cast<unsigned>(GamPanelCover(x, static_cast<i16>(y), static_cast<i16>(right), static_cast<i16>(bottom))));
+    }
   }
   std::fflush(stdout);
 }
@@ -457,7 +496,9 @@ i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
       GamBallWindowProc(hwnd, 273, 42, 0);
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     case kWmPaint: {
-      if (GamOverlapsPlayPanels(hwnd) != 0) return 0;
+      // The ball is placed before the window is tested against the panels: until then the
+      // window stands where the last ball stood, and a ball drawn once under a panel (the plan
+      // view, Options) kept every later ball from being drawn, wherever it lay.
       if (gBallWindowPaint != 0) {
         // Before his first frame is drawn the golfer's coverage is that of his first frame.
         if (AnimGetFrameTotal() != 0) {
@@ -470,13 +511,18 @@ i16 GamBallWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam)
         gLastBallShown = 0;
         gLastFlagCut = 0;
         gLastNearerThanFlag = false;
+        gLastBallDrawn = false;
         GamDrawPlayerBall(&ball, &ball, 1, &rec, hwnd);
         gBallWindowPaint = 0;
+        // A ball that could not be drawn (off the picture) leaves the window's picture the last
+        // ball's, at the last ball's place: it is not shown.
+        gBallWindowHolds = gLastBallDrawn;
 #ifdef TEEMARK_TEST_BUILD
         // (With the repaint-again value the record returned is the call before's.)
-        ReportBallWindow(ball, gLastBallDrawn);
+        ReportBallWindow(ball, gLastBallDrawn && GamOverlapsPlayPanels(hwnd) == 0);
 #endif
       }
+      if (!gBallWindowHolds || GamOverlapsPlayPanels(hwnd) != 0) return 0;
       return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
     }
     default: return WinBitmapWindowProc(hwnd, msg, wParam, lParam);
@@ -494,8 +540,12 @@ const StateReset kBallDrawReset(kStateLayerPlay, [] {
   gVideoFollow = 0;
   gRedrawDeadline = 0;
   gBallWindowPaint = 0;
+  gBallWindowHolds = false;
   gVideoDot = {};
 });
+
+// The choice of photograph keeps the golfer out from under the panels (scene/sceneservices.h).
+const SceneServicesFiller kBalldrawFillsSceneServices([](SceneServices& s) { s.panelCover = GamPanelCover; });
 
 // The video window draws the ball's dot over its frames (anim/animservices.h).
 const AnimServicesFiller kBalldrawFillsAnimServices([](AnimServices& s) { s.drawVideoBallDot = GamDrawVideoBallDot; });

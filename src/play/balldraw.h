@@ -83,6 +83,10 @@ u16 GamPlaceVideoWindow();
 void GamDrawVideoBallDot(u16 first);
 // The same for a ball at `ball`.
 void GamDrawVideoBallDotAt(const WorldPos* ball, u16 first);
+// How many pixels of the screen rectangle (both corners in) the play screen's panels cover as an
+// address shows them: the plan view (while the option shows it), the club button, the lie,
+// Swing and Options, and the chip bar and the club bag while open.
+u32 GamPanelCover(i16 left, i16 top, i16 right, i16 bottom);
 // 1 when the window overlaps one of the play panels 218, 212, 350, 214, 277, 204, 206 (hidden
 // windows never overlap).
 u16 GamOverlapsPlayPanels(WinHandle hwnd);

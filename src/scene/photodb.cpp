@@ -22,6 +22,7 @@
 #include "platform/statereset.h"
 #include "scene/camerascene.h"
 #include "scene/golferview.h"
+#include "scene/sceneservices.h"
 #include "sim/playertable.h"
 
 namespace {
@@ -35,6 +36,9 @@ constexpr i32 kEmptyCost = 30000;
 constexpr i32 kNoCost = 0x7FFFFFFF;
 constexpr i32 kFirstCostLimit = 150;
 constexpr f64 kBallTopMetres = 0.04;           // the ball's top over its lie
+// A view that puts the ball or the golfer under the play screen's panels costs more than any
+// view that shows them: the player would see neither, only the panels.
+constexpr i32 kUnderPanelsCost = 200;
 constexpr f64 kFlagDistance = 2696670.0;       // 41.148 m (45 yards), 16.16
 constexpr u16 kOptionViewFlag = 2;
 constexpr u16 kSurfaceGreen = 1;
@@ -157,6 +161,18 @@ bool BallHiddenByGround(const WorldPos& eye, const WorldPos& ball) {
   return false;
 }
 
+// Whether more than half of a screen rectangle (both corners in) stands under the play screen's
+// panels as an address shows them.
+bool MostlyUnderPanels(i32 left, i32 top, i32 right, i32 bottom) {
+  if (right < left || bottom < top) return false;
+  const u32 area = static_cast<u32>(right - left + 1) * static_cast<u32>(bottom - top + 1);
+  const auto edge = [](i32 v) { return static_cast<i16>(std::clamp<i32>(v, -32768, 32767)); };
+  return SceneGetServices().panelCover(edge(left), edge(top), edge(right), edge(bottom)) * 2 > area;
+}
+
+// The ball's sprite at its nearest (6 pixels) standing on its point.
+bool BallUnderPanels(const CamScreenPoint& at) { return MostlyUnderPanels(at.x - 2, at.y - 5, at.x + 3, at.y); }
+
 struct Candidate {
   i32 index = 0;
   i32 cost = kEmptyCost;
@@ -187,6 +203,7 @@ bool ScoreRecord(const PhotoDbRecord& record, const ChoiceInput& in, f64 pinDist
   if (in.kind == kPhoKindBall) {
     const i32 s = CamDepthScale(c.z) / 2;
     cost = std::abs((110 - s) * 2);
+    if (BallUnderPanels(at)) cost += kUnderPanelsCost;
     if (!AddAimCost(in.p, pinDistance, &cost)) return false;
   } else if (in.kind != kPhoKindOther) {
     i16 left = 0, right = 0, height = 0;
@@ -214,6 +231,9 @@ bool ScoreRecord(const PhotoDbRecord& record, const ChoiceInput& in, f64 pinDist
       CamProjectPoint(&head, &headAt, 0);
       if (CamGetPinScreenY(0) > headAt.y) cost += pinPenalty;
     }
+    // The golfer's box (his swing's reach across, his height above the ball) or the ball itself
+    // under the panels: a view the player would see his shot from without seeing either.
+    if (BallUnderPanels(at) || MostlyUnderPanels(left, at.y - height, right, at.y)) cost += kUnderPanelsCost;
     if (!AddAimCost(in.p, pinDistance, &cost)) return false;
   } else {
     // Another view: nearer is better, the more so after a short shot and near the pin.

@@ -5,10 +5,12 @@
 // things of his: the flag's cloth goes over the golfer's frame where he stands in front of it, the
 // photograph cache hands the golfer the picture he is drawn on, the green's grid marks his shadow
 // for redrawing, and the camera's choice of a swing for the lie reads the swing table. The grid
-// also puts the play screen's buttons back. Those calls go through this one table, as the
+// also puts the play screen's buttons back, and the choice of photograph asks where the play
+// screen's panels stand. Those calls go through this one table, as the
 // simulation's go through sim/simservices.h: each higher module fills its own entries with a
 // static SceneServicesFiller beside its code when it is part of the program (anim/golfer.cpp,
-// anim/altview.cpp, anim/swingtable.cpp, anim/shadow.cpp, play/game.cpp), never by an include
+// anim/altview.cpp, anim/swingtable.cpp, anim/shadow.cpp, play/game.cpp,
+// play/balldraw.cpp), never by an include
 // from below. The scene tells the commentary its facts and asks whether the network is started
 // through the simulation's table (SimCommentaryFact, SimNetworkStarted). An entry not filled
 // answers as a program without that module: no swings for a lie, nothing drawn, the normal view.
@@ -32,6 +34,10 @@ struct SceneServices {
   void (*markShadowRedraw)() = [] {};                                         // ShdMarkRedraw
   // The play screen's buttons (play/game.cpp).
   void (*resetPlayButtons)() = [] {};                                         // GamResetPlayButtons
+  // How many pixels of a screen rectangle (both corners in) the play screen's panels cover at an
+  // address (play/balldraw.cpp): the choice of photograph keeps the golfer and his ball out from
+  // under them where it can.
+  u32 (*panelCover)(i16 left, i16 top, i16 right, i16 bottom) = [](i16, i16, i16, i16) { return u32{0}; };  // GamPanelCover
 };
 
 // The table, for the higher modules to fill their entries (at static initialisation) and for

@@ -131,44 +131,69 @@ TEST_P(PuttViews, TheBallTheGolferFromBehindAndTheFlagAreInEveryPuttView) {
 // the turns; 5 and 12 add a par 5 and a par 3.
 INSTANTIATE_TEST_SUITE_P(Holes, PuttViews, ::testing::Values(1, 3, 5, 7, 12, 16));
 
-// Two places on the fairways where the view once looked across the line of play: hole 2, 44 m
-// from the pin at (34, -340), where a view 40 degrees off put the ball at the picture's right
-// edge; hole 5, 148 m out at (32, -178) beside the lake, where a view across the lake's near
-// bank hid the ball and stood the golfer on the water. At each the ball shows, the golfer is
-// drawn and the camera looks within 25 degrees of the line from the ball to the pin.
-class FairwayViews : public ::testing::TestWithParam<int> {};
+// Places on the fairways where the view once hid what the player needs: hole 2, 44 m from the
+// pin at (34, -340), where a view 40 degrees off put the ball at the picture's right edge; hole
+// 5, 148 m out at (32, -178) beside the lake, where a view across the lake's near bank hid the
+// ball and stood the golfer on the water; hole 2, 22 m (24 yds) from the pin at (58.88, -370.53)
+// and (50.23, -363.13), where the view stood the golfer and his ball at the picture's left edge
+// under the plan view, so that the player saw neither (a view that shows them costs less, the
+// plan view being where the play screen always shows it). At each the ball shows, the golfer is
+// drawn, and the camera looks within 25 degrees of the line from the ball to the pin; the
+// golfer's frames' box lies no more than a quarter under the panels ("play: golfer box L T R B
+// under panels N", N of its pixels).
+struct FairwayPlace {
+  int hole;
+  const char* where;
+  const char* name;
+};
+
+class FairwayViews : public ::testing::TestWithParam<FairwayPlace> {};
 
 TEST_P(FairwayViews, TheBallShowsAndTheViewLooksAlongTheLineOfPlay) {
-  const int hole = GetParam();
-  const char* where = hole == 2 ? "34 -340" : "32 -178";
+  const FairwayPlace& place = GetParam();
   const bool keep = std::getenv("TEEMARK_KEEP_SHOTS") != nullptr;
   shots::GameRun run;
   roads::SetUp setUp;
-  setUp.holes = std::to_string(hole);
+  setUp.holes = std::to_string(place.hole);
   roads::Prepare(run, setUp);
   std::string script = kToTheFirstAddress;
   std::vector<shots::GameRun::Cue> cues = {{"play: placed ", 1, "placed1"}, {"play: placed ", 2, "placed2"}};
-  script += std::string("place ") + where + "\nuntil placed1 60000\n";
+  script += std::string("place ") + place.where + "\nuntil placed1 60000\n";
   std::vector<std::string> names;
   if (keep) {
-    names.push_back("fairway.bmp");
-    script += "wait 600\nsettle 30000\nshot fairway.bmp\n";
+    names.push_back(std::string(place.name) + ".bmp");
+    script += "wait 600\nsettle 30000\nshot " + names.back() + "\n";
   }
   // A second place closes the first's address, so that its ball window has been reported.
-  script += std::string("place ") + where + "\nuntil placed2 60000\n";
+  script += std::string("place ") + place.where + "\nuntil placed2 60000\n";
   run.Run(script + "quit\n", roads::kEnv, {"-wireplay"}, std::chrono::seconds(120), cues);
-  roads::Keep(run, "hole" + std::to_string(hole) + "-", names);
+  roads::Keep(run, "hole" + std::to_string(place.hole) + "-", names);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::vector<BallWindow> views = ViewsOfPlacements(run.output);
   ASSERT_EQ(views.size(), 2u) << run.output;
   const BallWindow& v = views[0];
-  ASSERT_EQ(v.drawn, 1) << "the ball is drawn";
+  ASSERT_EQ(v.drawn, 1) << "the ball is drawn" << run.output;
   EXPECT_GT(v.shown, 0u) << "the ball shows";
   EXPECT_EQ(v.golfer, 1) << "the golfer is drawn";
   EXPECT_LT(v.off, 25.0) << "the camera looks along the line to the pin";
+  // The golfer's box at the first place's address (the line after its placement).
+  const size_t placed = run.output.find("play: placed ");
+  ASSERT_NE(placed, std::string::npos);
+  const size_t box = run.output.find("play: golfer box ", placed);
+  ASSERT_NE(box, std::string::npos) << run.output;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  unsigned under = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + box, "play: golfer box %d %d %d %d under panels %u", &left, &top, &right,
+                        &bottom, &under),
+            5);
+  const unsigned area = static_cast<unsigned>((right - left + 1) * (bottom - top + 1));
+  EXPECT_LE(under * 4, area) << "the golfer stands under the panels: " << run.output.substr(box, 80);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, FairwayViews, ::testing::Values(2, 5));
+INSTANTIATE_TEST_SUITE_P(Places, FairwayViews,
+                         ::testing::Values(FairwayPlace{2, "34 -340", "fairway"}, FairwayPlace{5, "32 -178", "fairway"},
+                                           FairwayPlace{2, "58.88 -370.53", "leftedge"},
+                                           FairwayPlace{2, "50.23 -363.13", "leftedge2"}));
 
 }  // namespace
 

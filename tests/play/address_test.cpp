@@ -246,6 +246,39 @@ TEST_F(Address, TheBallWindowFollowsTheRestBitWhenTheViewIsRebuilt) {
   EXPECT_EQ(WinIsWindowIDVisible(246), 1);
 }
 
+// The ball window is tested against the play panels where the ball now lies, not where the
+// last ball was drawn: the window stands at the last ball's place until the paint moves it, and
+// a ball once drawn under the plan view (the panel's rectangle, 10..121 by 100..299, as the play
+// screen places it) kept every later ball from being drawn. Worked from the projection: the tee
+// ball lies in the middle of its own photograph, well right of the plan view, and the window's
+// 6-pixel box stands on its screen point.
+TEST_F(Address, TheBallWindowIsTestedAgainstThePanelsWhereTheBallNowLies) {
+  ASSERT_EQ(GamStartRound(), 0);
+  WinHandle plan = 0;
+  ASSERT_EQ(WinCreateWindow(&plan, 218, kPicture, kWsEnabled, 10, 100, 112, 200, H(200), 0), 0);
+  WorldPos ball{};
+  PlrGetBallPosition(&ball);
+  CamScreenPoint at{};
+  ASSERT_EQ(CamProjectPoint(&ball, &at, 0), 0);
+  ASSERT_GT(at.x, 130) << "the tee ball lies right of the plan view";
+  const WinHandle window = H(246);
+  ASSERT_EQ(WinSetWindowBitmap(window, 0, "GOLFBALL.TGA", 1), 0);  // its picture, as the play screen gives it
+  WinSendMessage(window, kWmShow, 0, 0);
+  WinSetWindowPos(window, 60, 200);  // the last ball's place, under the plan view
+  ASSERT_NE(GamOverlapsPlayPanels(window), 0);
+  GamBallWindowProc(window, kWmCommand, 42, 0);
+  GamBallWindowProc(window, kWmPaint, 0, 0);
+  u16 x = 0, y = 0;
+  WinGetWindowPos(window, &x, &y);
+  EXPECT_LE(x, at.x);
+  EXPECT_GE(x + 6, at.x);
+  EXPECT_LE(y, at.y);
+  EXPECT_GE(y + 6, at.y);
+  EXPECT_EQ(GamOverlapsPlayPanels(window), 0);
+  WinDestroyWindow(&plan);
+  WinRemoveDelayedMessages(32767, 32767);
+}
+
 TEST_F(Address, ANewHoleMakesTheComputerGolfersDecideAfresh) {
   const u32 before = AIGetDecisionFlagClearsForTests();
   EXPECT_EQ(GamSetHole(7), 0);
