@@ -765,6 +765,83 @@ click 42 401 60; sleep 4; still 40; shot tell-lesson-plate
 stop_game
 }
 
+# ---- run 13: what the screens tell a player, part two -----------------------------------------------
+# All real input from the main menu: single rounds of one chosen hole each (Holes, the front or
+# the back nine, Chosen ones, every other hole of that nine taken out), the hole's preview shot
+# as its frames and words come (pv-H-UNITS-Ts, T the seconds since Start) and its first address;
+# holes 2 and 17 in yards (the English text's default), then the game options' Metric and holes
+# 2, 5, 8 and 12 in metres; the course description's length in each. Then a match against a
+# stored computer golfer, who plays first: Esc at his first address (the quit question, the
+# flag's cloth behind it), No, and his first result panels as they come. Last, the input script
+# puts the ball in the rough left of hole 1's first fairway, where the view shows the golfer at
+# its left edge under the plan inset, and hands over: the inset's frame stands in front of him.
+preview_hole() {  # preview_hole HOLE UNITS: a round of that hole alone from the main menu, its preview
+  local hole=$1 units=$2 t cell
+  click 143 183; still; shot "pv-$hole-$units-course-select"
+  click 552 403; click 552 365; shot "pv-$hole-$units-player-select"
+  if ! grep -aq "^pv player made" "$out/run13.txt" 2>/dev/null; then
+    click 218 288 30; click 577 405 30; shot "pv-player-saved"
+    echo "pv player made" >>"$out/run13.txt"
+  fi
+  click 150 90; shot "pv-$hole-$units-player-chosen"
+  click 532 422 30; shot "pv-$hole-$units-play-options"
+  if [ "$hole" -le 9 ]; then click 236 220; else click 236 240; fi
+  click 236 260; shot "pv-$hole-$units-holes-panel"
+  for cell in $(seq $(( hole <= 9 ? 1 : 10 )) $(( hole <= 9 ? 9 : 18 ))); do
+    [ "$cell" = "$hole" ] || click $((313 + 24 * ((cell - 1) % 9))) $((183 + 20 * ((cell - 1) / 9)))
+  done
+  shot "pv-$hole-$units-hole-chosen"
+  # The preview's frames come some 5 s apart and end by themselves at the address: a shot every
+  # 2 s until then (a click ends a preview that stands after 60 s).
+  to 563 418; xdotool click 1
+  for t in $(seq 2 2 60); do
+    sleep 2
+    grep -aq "play: ready hole $hole player 0 strokes 1" "$log" && break
+    shot "pv-$hole-$units-${t}s"
+  done
+  grep -aq "play: ready hole $hole player 0 strokes 1" "$log" || click 320 400
+  cue "play: ready hole $hole player 0 strokes 1" 1 120; still 40; shot "pv-$hole-$units-address"
+  click 40 460; click 77 430; click 266 237 30; still 40
+}
+run_screens_tell_more() {
+game_args=-wireplay
+calibrated
+: >"$out/run13.txt"
+start_game "$out/game13.log"
+blank=$(look); settle "$blank" 120; still 120 4; shot more-main-menu
+preview_hole 2 yds
+preview_hole 17 yds
+click 120 332; shot more-options-game
+click 358 246; shot more-options-metric
+click 483 395; still; shot more-main-menu-metric
+for hole in 2 5 8 12; do preview_hole "$hole" m; done
+# The match against a stored computer golfer: the golfers' kind, the first of them, the people
+# again and the player made above; every hole.
+click 143 183; click 552 403; click 552 365; shot cg-player-select
+click 58 96; shot cg-computer-golfers
+click 150 90; click 58 70; shot cg-people
+click 150 90; shot cg-both-chosen
+click 532 422 30; click 236 200; shot cg-play-options
+to 563 418; xdotool click 1; sleep 4; shot cg-preview
+click 320 400; cue "play: ready hole 1 player 0 strokes 1" 1 180
+key Escape; shot cg-escape
+sleep 1; shot cg-escape-1s
+click 372 237; shot cg-escape-no
+cue "play: result hole 1 player 0 strokes 1" 1 180; shot cg-result
+sleep 0.5; shot cg-result-0.5s
+sleep 1.5; shot cg-result-2s
+cue "play: ready hole 1 player 1 strokes 1" 1 180; still 40; shot cg-my-address
+stop_game
+# The golfer at the left edge of the view: the ball put in the rough left of the first fairway.
+{ quick_start_script; printf 'place -34 -35\nwait 1500\nrelease\n'; } >"$work/edge.txt"
+start_game "$out/game13-edge.log" TEEMARK_INPUT="$work/edge.txt"
+cue "play: placed" 1 300; still 40; shot edge-address
+to 600 200; still; shot edge-pointer-away
+click 40 460; click 77 384; shot edge-plan-off
+click 40 460; click 77 384; shot edge-plan-on
+stop_game
+}
+
 for run in $runs; do
   case "$run" in
     1) run_first_start ;;
@@ -779,6 +856,7 @@ for run in $runs; do
     10) run_round ;;
     11) run_lesson_capture ;;
     12) run_screens_tell ;;
+    13) run_screens_tell_more ;;
   esac
 done
 echo "$n screenshots in $out"
