@@ -793,14 +793,16 @@ preview_hole() {  # preview_hole HOLE UNITS: a round of that hole alone from the
   shot "pv-$hole-$units-hole-chosen"
   # The preview's frames come some 5 s apart and end by themselves at the address: a shot every
   # 2 s until then (a click ends a preview that stands after 60 s).
+  local ready="play: ready hole $hole player 0 strokes 1" before
+  before=$(grep -ac "$ready" "$log" || true)
   to 563 418; xdotool click 1
   for t in $(seq 2 2 60); do
     sleep 2
-    grep -aq "play: ready hole $hole player 0 strokes 1" "$log" && break
+    [ "$(grep -ac "$ready" "$log")" -gt "$before" ] && break
     shot "pv-$hole-$units-${t}s"
   done
-  grep -aq "play: ready hole $hole player 0 strokes 1" "$log" || click 320 400
-  cue "play: ready hole $hole player 0 strokes 1" 1 120; still 40; shot "pv-$hole-$units-address"
+  [ "$(grep -ac "$ready" "$log")" -gt "$before" ] || click 320 400
+  cue "$ready" $((before + 1)) 120; still 40; shot "pv-$hole-$units-address"
   click 40 460; click 77 430; click 266 237 30; still 40
 }
 run_screens_tell_more() {
