@@ -777,8 +777,8 @@ stop_game
 # as its frames and words come (pv-H-UNITS-Ts, T the seconds since Start) and its first address;
 # holes 2 and 17 in yards (the English text's default), then the game options' Metric and holes
 # 2, 5, 8 and 12 in metres; the course description's length in each. Then a match against a
-# stored computer golfer, who plays first: Esc at his first address (the quit question, the
-# flag's cloth behind it), No, and his first result panels as they come. Last, the input script
+# stored computer golfer, who plays first: Esc at his first address, the in-game menu's Quit (the
+# question, the flag's cloth behind it), No, and his flight and result panels as they come. Last, the input script
 # puts the ball in the rough left of hole 1's first fairway, where the view shows the golfer at
 # its left edge behind the plan inset, and hands over: the inset's frame stands in front of him,
 # at his address and through his swing.
@@ -847,15 +847,21 @@ click 532 422 30; click 236 200; shot cg-play-options
 # He plays first, at once (a round whose first player is a computer golfer opens on his swing).
 # The flag waves through his turn, so the picture never rests: the keys and clicks here wait for
 # nothing but the game's lines, or his panels would come and go unseen.
+# Esc at his address, then the in-game menu's Quit: the question over his turn, answered No.
+# Then a shot every 0.2 s or so through his flight and his result panels, until the next
+# player's address.
 to 563 418; xdotool click 1
 cue "play: ready hole 1 player 0 strokes 1" 1 180; shot cg-address
 xdotool windowfocus "$window" 2>/dev/null || true; xdotool key Escape
 sleep 1; shot cg-escape
-sleep 2; shot cg-escape-3s
+tap 40 460; sleep 1; shot cg-menu
+tap 77 430; sleep 1; shot cg-quit-question
+sleep 2; shot cg-quit-question-3s
 tap 372 237
-cue "play: result hole 1 player 0 strokes 1" 1 180; shot cg-result
-sleep 0.5; shot cg-result-0.5s
-sleep 1; shot cg-result-1.5s
+for k in $(seq 60); do
+  grep -aq "play: ready hole 1 player 1 strokes 1" "$log" && break
+  shot "cg-turn-$k"; sleep 0.2
+done
 cue "play: ready hole 1 player 1 strokes 1" 1 180; still 40; shot cg-my-address
 stop_game
 # The golfer at the left edge of the view: the ball put in the rough left of the first fairway.
