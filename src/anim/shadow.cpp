@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "anim/animservices.h"
 #include "anim/golfer.h"
@@ -304,8 +305,22 @@ i16 ShdWindowProc(WinHandle hwnd, WindowMessage msg, u16 wParam, u32 lParam) {
       w = std::min(w, gShadow.pictureW);
       h = std::min(h, gShadow.pictureH);
       if (w != 0 && h != 0 && gShadow.pictureW == w) {
-        ScrBlitMasked(Pointer<u16>(gShadow.picture), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w),
-                      static_cast<i16>(h));
+        // The golfer's paint sends this one alone at each frame of his swing: what stands in
+        // front of the view (the plan inset, the Swing button, the lie box, a question) keeps its
+        // pixels, as it does from his own frames, where the shadow's band crossed the inset.
+        const u16* picture = Pointer<u16>(gShadow.picture);
+        std::vector<u8> front(static_cast<size_t>(w) * h, 0);
+        WinMaskWindowsInFront(hwnd, x, y, w, h, front.data(), kPsSceneWindows, kPsSceneWindowCount);
+        std::vector<u16> shown;
+        if (std::find(front.begin(), front.end(), u8{255}) != front.end()) {
+          shown.assign(picture, picture + static_cast<size_t>(w) * h);
+          const u16 key = ScrGetKeyColour();
+          for (size_t i = 0; i < shown.size(); ++i) {
+            if (front[i] != 0) shown[i] = key;
+          }
+          picture = shown.data();
+        }
+        ScrBlitMasked(picture, static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w), static_cast<i16>(h));
       }
       return 0;
     }

@@ -91,6 +91,10 @@ struct LessonScreenState {
   u16 number = 0;
   u8 returnScreen = 0;
   u16 savedCommentary = 0;
+  // Whether a lesson silenced the commentary and its switch waits to be put back: every round's
+  // quit restores the lesson's options, and one that followed no lesson put back a switch never
+  // saved, which silenced the commentary and the hole previews' words for the rest of the session.
+  u16 commentarySaved = 0;
   u16 savedOptions[3] = {0, 0, 0};
   u16 optionsSaved = 0;
   u16 savedWind = 0;
@@ -709,7 +713,9 @@ u16 LesPlayVideoStep(const char* name, u16 reloadSwingTable) {
 namespace {
 
 void SaveCommentary() {
-  gLessonScreen.savedCommentary = CmntGetSpeechSwitch();
+  // A lesson entered from another (the course lessons' chain) keeps the switch first saved.
+  if (gLessonScreen.commentarySaved == 0) gLessonScreen.savedCommentary = CmntGetSpeechSwitch();
+  gLessonScreen.commentarySaved = 1;
   if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(0);
 }
 
@@ -884,7 +890,8 @@ void LesRestoreSystemOptions() {
     WinResetPointerWindow();
     WinSetFocusWindow(0);
   }
-  if (CmntIsEnabled() != 0) CmntSetSpeechSwitch(gLessonScreen.savedCommentary);
+  if (gLessonScreen.commentarySaved != 0 && CmntIsEnabled() != 0) CmntSetSpeechSwitch(gLessonScreen.savedCommentary);
+  gLessonScreen.commentarySaved = 0;
   if (LesIsCourseLesson() != 0) LesDestroyLessonHeader();
   if (LesIsLessonActive() == 0 && LesIsCourseLesson() == 0) {
     gLessonScreen.optionsSaved = 0;

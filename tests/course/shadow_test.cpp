@@ -25,6 +25,7 @@
 #include "sceneart.h"
 #include "support/memoryscreen.h"
 #include "window/window.h"
+#include "window/winlooks.h"
 
 namespace {
 
@@ -324,6 +325,58 @@ TEST_F(ShadowDrape, TheWindowShowsTheShadowOverThePhotograph) {
   i32 darker = 0;
   for (u16 p : screen_.pixels) darker += p != gGrey;
   EXPECT_GT(darker, 20);
+  WinHandle gone = hwnd;
+  WinDestroyWindow(&gone);
+}
+
+// The golfer's paint sends the shadow's paint alone at each frame of his swing, between paints of
+// the whole screen: a panel that stands in front of the view (the plan inset, the lie box) keeps
+// its pixels where the shadow lies behind it, and the ground beside the panel is darkened as
+// before. Expected: the pixels the shadow darkens without the panel (the test above), none of
+// them under the panel, the same ones beside it.
+TEST_F(ShadowDrape, APaintAloneLeavesAPanelInFrontOfItWhole) {
+  ASSERT_EQ(ShdCreateWindow(kWinRootHandle), kErrNone);
+  const WinHandle hwnd = WinGetWinHandleFromWindowID(kShdWindowId);
+  std::fill(screen_.pixels.begin(), screen_.pixels.end(), gGrey);
+  WinSendMessage(hwnd, kWmPaint, 0, 3);
+  const std::vector<u16> alone = screen_.pixels;
+  i16 box[4];
+  ShdGetBox(box);
+  const i32 middle = (box[0] + box[2]) / 2;
+  const auto darker = [&](const std::vector<u16>& pixels, i32 c0, i32 c1) {
+    int n = 0;
+    for (i32 r = box[1]; r < box[3]; ++r) {
+      for (i32 c = c0; c < c1; ++c) n += pixels[static_cast<size_t>(r) * 640 + c] != gGrey;
+    }
+    return n;
+  };
+  ASSERT_GT(darker(alone, box[0], middle), 0);
+  ASSERT_GT(darker(alone, middle, box[2]), 0);
+  // The panel over the box's left half, made after the shadow's window: in front of it. It paints
+  // a picture of its own (a window that paints nothing covers nothing).
+  constexpr u16 kPanelClass = 300;
+  WinRegisterClass(kPanelClass, 4, &WinDefWindowProc);
+  WinHandle panel = 0;
+  ASSERT_EQ(WinCreateWindow(&panel, 4400, kPanelClass, kWsEnabled, static_cast<u16>(box[0]), static_cast<u16>(box[1]),
+                            static_cast<u16>(middle - box[0]), static_cast<u16>(box[3] - box[1]), kWinRootHandle, 2),
+            0);
+  BitmapInfo look;
+  look.format = WinScreenFormatCode();
+  look.width = static_cast<u16>(middle - box[0]);
+  look.height = static_cast<u16>(box[3] - box[1]);
+  void* pixels = nullptr;
+  ASSERT_EQ(MemAllocateMemory(static_cast<u32>(look.width) * look.height * 2, &look.pixels, &pixels, MID_WIN, 0), 0);
+  ASSERT_EQ(WinSetWindowImage(panel, &look), 0);
+  for (const int frame : {3, 3, 7}) {
+    SCOPED_TRACE(frame);
+    std::fill(screen_.pixels.begin(), screen_.pixels.end(), gGrey);
+    WinSendMessage(hwnd, kWmPaint, 0, static_cast<u32>(frame));
+    EXPECT_EQ(darker(screen_.pixels, box[0], middle), 0) << "under the panel";
+    if (frame == 3) {
+      EXPECT_EQ(darker(screen_.pixels, middle, box[2]), darker(alone, middle, box[2])) << "beside it";
+    }
+  }
+  WinDestroyWindow(&panel);
   WinHandle gone = hwnd;
   WinDestroyWindow(&gone);
 }

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/gamecfg.h"
 #include "core/memory.h"
+#include "core/options.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "play/player.h"
@@ -23,6 +24,7 @@
 #include "play/shotfiles.h"
 #include "platform/system.h"
 #include "sim/swing.h"
+#include "sound/commentary.h"
 #include "screens/lessonscripts.h"
 #include "anim/teletype.h"
 #include "screens/lessonfeedback.h"
@@ -643,6 +645,24 @@ TEST_F(LessonTextFiles, EveryLessonTextFitsItsBox) {
 }
 
 namespace {
+
+// A round quit puts back what a lesson changed, the commentary's switch among them; after a round
+// that followed no lesson the switch stays as the player had it. (Put back unsaved, it read off,
+// and every later hole preview of the session stood without its words and its voice.)
+TEST_F(LessonTextFiles, ARoundQuitAfterNoLessonKeepsTheCommentarysSwitch) {
+  for (const char* data : {"DATA", "SFX"}) {
+    std::filesystem::create_directory_symlink(std::string(TEEMARK_DATA_DIR) + "/" + data, folder_ / data);
+  }
+  OptSetOption(22, 0);
+  ASSERT_EQ(CmntInit("DATA\\", "ENG"), 1);
+  for (const u16 on : {1, 0, 1}) {
+    SCOPED_TRACE(on);
+    CmntSetSpeechSwitch(on);
+    LesRestoreSystemOptions();
+    EXPECT_EQ(CmntGetSpeechSwitch(), on);
+  }
+  CmntShutdown();
+}
 
 // ---- the hand ------------------------------------------------------------------------------------
 

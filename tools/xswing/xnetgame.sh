@@ -29,7 +29,10 @@
 # watching machine); `leave` (the host tees off, then the joiner's program is ended; the host's
 # screens are taken every 2 s until it is back at a screen of the network, and a new joiner then
 # connects and reaches his lobby; the host makes a new game, the newcomer joins it, and both go
-# to hole 1's tee, where each plays a stroke); `chat` (the chat in the game the two programs
+# to hole 1's tee, where each plays a stroke); `server-gone` (the first tee shot played, then the
+# host's program is ended under the joiner at his address: the joiner is told "The server has
+# closed the connection." with one button, OK, whose click takes him to the connection screen,
+# whose Connect asks for a host's address again); `chat` (the chat in the game the two programs
 # started first: at the first address the turn owner presses C, types a line and Enter; the line
 # must reach the other machine, whose closed panel shows the chat icon for it; there C opens the
 # panel with the line and the icon goes; Shift+C closes it; then the owner swings with his panel
@@ -77,10 +80,10 @@ while [ $# -gt 0 ]; do
     --mode) mode="$2"; shift 2 ;;
     --port) port="$2"; shift 2 ;;
     --wait) wait_most="$2"; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave|chat|freeze|chat-freeze|options] [--port P] [--wait S]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--out DIR] [--displays \":73 :74\"] [--addresses \"A B\"] [--shots N] [--mode hole|round|quit|quit-other|leave|server-gone|chat|freeze|chat-freeze|options] [--port P] [--wait S]" >&2; exit 2 ;;
   esac
 done
-case "$mode" in hole | round | quit | quit-other | leave | chat | freeze | chat-freeze | options) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
+case "$mode" in hole | round | quit | quit-other | leave | server-gone | chat | freeze | chat-freeze | options) ;; *) echo "$0: no mode $mode" >&2; exit 2 ;; esac
 for tool in Xvfb xdotool xwd import; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (apt-get install xvfb xdotool x11-apps imagemagick)" >&2; exit 1; }
 done
@@ -826,6 +829,57 @@ quit | quit-other)
   landed_after quit 40 h j
   for w in h j; do on "$w"; kill -0 "${gamepid[$w]}" 2>/dev/null && { still 5; shot quit-landed; } || true; done
   no_game_left
+  echo "screenshots and logs in $out"
+  [ "$failed" = 0 ] || exit 1
+  exit 0
+  ;;
+server-gone)
+  # ---- the host's program ended under the joiner: the first tee shot played, the joiner at his
+  # next address; the notice (its text id, 577 in the test build's NETMESSAGE line), its one
+  # button clicked where the message box puts it (318, 237), the connection screen (1100, never
+  # the lobby 1107) and its Connect's address prompt (4650).
+  hole=$first; s=1
+  whose_turn
+  [ -n "$player" ] || { echo "$0: no machine has the first turn" >&2; exit 1; }
+  stroke
+  on j
+  for _ in $(seq $((wait_most * 5))); do
+    [ "$(grep -ac "play: ready hole" "$log")" -ge 2 ] && break
+    sleep 0.2
+  done
+  still 3; shot gone-before
+  told=$(grep -ac "^NETMESSAGE " "$log" || true)
+  mark j
+  kill -TERM "${gamepid[h]}" 2>/dev/null || true
+  gone=$(date +%s.%N)
+  ended h 10 || echo "h: still running 10 s after SIGTERM" | tee -a "$out/replay.txt"
+  on j
+  if cue "^NETMESSAGE " $((told + 1)) "$wait_most"; then
+    awk -v a="$gone" -v b="$(date +%s.%N)" 'BEGIN { printf "the joiner was told %.1f s after the host was ended\n", b - a }' | tee -a "$out/replay.txt"
+    text=$(grep -a "^NETMESSAGE " "$log" | sed -n "$((told + 1))p" | cut -d' ' -f3)
+    [ "$text" = 577 ] && echo "the joiner's notice: text 577, the server closed the connection" | tee -a "$out/replay.txt" ||
+      fail "the joiner was told text $text, not 577 (the server closed the connection)"
+  else
+    fail "the joiner was never told that the host had gone"
+  fi
+  still 5; shot gone-notice
+  echo "under the notice: the $(where j) screen" | tee -a "$out/replay.txt"
+  click 318 237 15; shot gone-notice-ok
+  for _ in $(seq $((wait_most * 5))); do [ -n "$(where j)" ] && break; sleep 0.2; done
+  came=$(where j)
+  still 5; shot gone-landed
+  case "$came" in
+    connection) echo "the joiner's OK took him to the connection screen" | tee -a "$out/replay.txt" ;;
+    *) fail "the joiner's OK took him to \"${came:-nowhere}\", not the connection screen" ;;
+  esac
+  prompts=$(grep -ac "NETSCREEN [0-9]* 4650" "$log" || true)
+  click 264 408
+  if cue "NETSCREEN [0-9]* 4650" $((prompts + 1)) 30; then
+    echo "the connection screen's Connect asks for a host's address again" | tee -a "$out/replay.txt"
+  else
+    fail "the connection screen's Connect brought no address prompt"
+  fi
+  still; shot gone-connect-again
   echo "screenshots and logs in $out"
   [ "$failed" = 0 ] || exit 1
   exit 0

@@ -36,7 +36,13 @@
 # swing's end and its comment timed) and 10 a quick start's round of --swings N swings (20), each
 # swing's address, shot and panel told; tools/xswing/xmodes.sh runs them in every mode.
 #
-# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 ... 12"] [--fullscreen] [--screen WxH]
+# Run 13 shows what the screens tell a player, all real input from the main menu: hole previews
+# (a round of one chosen hole each: holes 2 and 17 in yards, then Metric and holes 2, 5, 8 and 12)
+# shot every 2 s with the course's length; a computer golfer's turn (Esc at his address, his first
+# result panels); and, the ball put there by the input script, the golfer at the view's left edge
+# under the plan inset.
+#
+# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 ... 14"] [--fullscreen] [--screen WxH]
 #                              [--carries N] [--swings N]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
 # build with its demo data. The screenshots go to --out (default /tmp/xtour), NN-name.png, in
@@ -766,6 +772,114 @@ click 42 401 60; sleep 4; still 40; shot tell-lesson-plate
 stop_game
 }
 
+# ---- run 13: what the screens tell a player, part two -----------------------------------------------
+# All real input from the main menu: single rounds of one chosen hole each (Holes, the front or
+# the back nine, Chosen ones, every other hole of that nine taken out), the hole's preview shot
+# as its frames and words come (pv-H-UNITS-Ts, T the seconds since Start) and its first address;
+# holes 2 and 17 in yards (the English text's default), then the game options' Metric and holes
+# 2, 5, 8 and 12 in metres; the course description's length in each. Then a match against a
+# stored computer golfer, who plays first: Esc at his first address, the in-game menu's Quit (the
+# question, the flag's cloth behind it), No, and his flight and result panels as they come. Last, the input script
+# puts the ball in the rough left of hole 1's first fairway, where the view shows the golfer at
+# its left edge behind the plan inset, and hands over: the inset's frame stands in front of him,
+# at his address and through his swing.
+preview_hole() {  # preview_hole HOLE UNITS: a round of that hole alone from the main menu, its preview
+  local hole=$1 units=$2 t cell
+  click 143 183; still; shot "pv-$hole-$units-course-select"
+  click 552 403; click 552 365; shot "pv-$hole-$units-player-select"
+  if ! grep -aq "^pv player made" "$out/run13.txt" 2>/dev/null; then
+    click 218 288 30; click 577 405 30; shot "pv-player-saved"
+    echo "pv player made" >>"$out/run13.txt"
+  fi
+  click 150 90; shot "pv-$hole-$units-player-chosen"
+  click 532 422 30; shot "pv-$hole-$units-play-options"
+  if [ "$hole" -le 9 ]; then click 236 220; else click 236 240; fi
+  click 236 260; shot "pv-$hole-$units-holes-panel"
+  for cell in $(seq $(( hole <= 9 ? 1 : 10 )) $(( hole <= 9 ? 9 : 18 ))); do
+    [ "$cell" = "$hole" ] || click $((313 + 24 * ((cell - 1) % 9))) $((183 + 20 * ((cell - 1) / 9)))
+  done
+  shot "pv-$hole-$units-hole-chosen"
+  # The preview's frames come some 5 s apart and end by themselves at the address: a shot every
+  # 2 s until then (a click ends a preview that stands after 60 s).
+  local ready="play: ready hole $hole player 0 strokes 1" before
+  before=$(grep -ac "$ready" "$log" || true)
+  to 563 418; xdotool click 1
+  for t in $(seq 2 2 60); do
+    sleep 2
+    [ "$(grep -ac "$ready" "$log")" -gt "$before" ] && break
+    shot "pv-$hole-$units-${t}s"
+  done
+  [ "$(grep -ac "$ready" "$log")" -gt "$before" ] || click 320 400
+  cue "$ready" $((before + 1)) 120; still 40; shot "pv-$hole-$units-address"
+  click 40 460; click 77 430; click 266 237 30; still 40
+}
+readable_window() {  # the game's window whose picture can be read now (`window`)
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --name "The Teemark" 2>/dev/null || true); do
+      xwd -silent -id "$id" >/dev/null 2>&1 && window=$id && return 0
+    done
+    sleep 0.1
+  done
+}
+run_screens_tell_more() {
+game_args=-wireplay
+calibrated
+: >"$out/run13.txt"
+start_game "$out/game13.log"
+# The window's picture is read once the game reads the pointer, from the game's window that can be
+# read then: full screen, the window first found may be gone by then, and a grab of it failed (the
+# tour ended there, its display and the game with it).
+cue "^pointer: " 1 300; readable_window
+still 120 4; shot more-main-menu
+preview_hole 2 yds
+preview_hole 17 yds
+click 120 332; shot more-options-game
+click 428 258; shot more-options-metric
+click 483 395; still; shot more-main-menu-metric
+for hole in 2 5 8 12; do preview_hole "$hole" m; done
+# The match against a stored computer golfer: the golfers' kind, the first of them, the people
+# again and the player made above; every hole.
+click 143 183; click 552 403; click 552 365; shot cg-player-select
+click 58 96; shot cg-computer-golfers
+click 150 90; click 58 70; shot cg-people
+click 150 90; shot cg-both-chosen
+click 532 422 30; click 236 200; shot cg-play-options
+# He plays first, at once (a round whose first player is a computer golfer opens on his swing).
+# The flag waves through his turn, so the picture never rests: the keys and clicks here wait for
+# nothing but the game's lines, or his panels would come and go unseen.
+# Esc at his address, then the in-game menu's Quit: the question over his turn, answered No.
+# Then a shot every 0.2 s or so through his flight and his result panels, until the next
+# player's address.
+to 563 418; xdotool click 1
+cue "play: ready hole 1 player 0 strokes 1" 1 180; shot cg-address
+xdotool windowfocus "$window" 2>/dev/null || true; xdotool key Escape
+sleep 1; shot cg-escape
+tap 40 460; sleep 1; shot cg-menu
+tap 77 430; sleep 1; shot cg-quit-question
+sleep 2; shot cg-quit-question-3s
+tap 372 237
+for k in $(seq 60); do
+  grep -aq "play: ready hole 1 player 1 strokes 1" "$log" && break
+  shot "cg-turn-$k"; sleep 0.2
+done
+cue "play: ready hole 1 player 1 strokes 1" 1 180; still 40; shot cg-my-address
+stop_game
+# The golfer at the left edge of the view: the ball put in the rough left of the first fairway.
+{ quick_start_script; printf 'place -48 -63\nwait 1500\nrelease\n'; } >"$work/edge.txt"
+start_game "$out/game13-edge.log" TEEMARK_INPUT="$work/edge.txt"
+cue "play: placed" 1 300; readable_window; still 40; shot edge-address
+to 600 200; still; shot edge-pointer-away
+click 40 460; click 77 384; shot edge-plan-off
+click 40 460; click 77 384; shot edge-plan-on
+# His swing behind the inset, every frame of him drawn alone: shots as the hand swings.
+click 312 457
+(swing) &
+for k in 1 2 3 4 5 6; do sleep 0.4; shot "edge-swing-$k"; done
+wait $!
+stop_game
+}
+
 # ---- run 14: a chip lesson comment seen to come, in the same words as the last -------------------
 # The chip lesson as run 4 takes it, three chips alike (each short, each told "Short: a longer
 # swing."). The comment's box stands empty 0.3 s before its words come: the moment the game says
@@ -823,6 +937,7 @@ for run in $runs; do
     10) run_round ;;
     11) run_lesson_capture ;;
     12) run_screens_tell ;;
+    13) run_screens_tell_more ;;
     14) run_comment_sign ;;
   esac
 done
