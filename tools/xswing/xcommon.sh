@@ -36,11 +36,32 @@ else
 fi
 
 # A display of our own (XSWING_DISPLAY names one, where displays are shared out among users).
+# -noreset: left to itself the server starts over whenever its last client goes, and between two
+# games of a run its only clients are xdotool's and xwd's moments. A game that connected as one
+# of them left was cut off in the reset ("XIO: fatal IO error" at its first requests) or, asking
+# again, met the server half set up and died in the GL driver while making its window.
 display=${XSWING_DISPLAY:-:$((90 + RANDOM % 100))}
-"${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+lock="/tmp/.X${display#:}-lock"
+if [ -f "$lock" ] && kill -0 "$(tr -dc 0-9 <"$lock")" 2>/dev/null; then
+  echo "$0: display $display is in use (its server $(tr -dc 0-9 <"$lock") holds $lock)" >&2
+  exit 1
+fi
+"${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=($xvfb)
 export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# Until the server answers (a loaded machine starts it slowly); one that ended meanwhile, or
+# never answers, ends the run with what it said, rather than leave the game to fail later.
+for _ in $(seq 300); do
+  xdotool getmouselocation >/dev/null 2>&1 && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if ! kill -0 "$xvfb" 2>/dev/null || ! xdotool getmouselocation >/dev/null 2>&1; then
+  echo "$0: the X server on $display never answered" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 
 # The games' sockets on a loopback address of the run's own (127.N.M.1, N and M from the process
 # id, claimed for the run by a listener on 127.N.M.255:64999 as the tests claim theirs), their
