@@ -683,7 +683,7 @@ run_round() {
 game_args=-wireplay
 start_game "$out/game10.log" TEEMARK_INPUT="$work/round.txt"
 local made=0 lost=0 seen=0 last="" topin=200 lie=0000 end=$((SECONDS + 3600)) samples results started changed=$SECONDS
-local pattern='play: ready hole\|play: result hole\|play: card hole' lines pokes=0 before drops tries strokes
+local pattern='play: ready hole\|play: result hole\|play: card hole' lines pokes=0 before drops tries strokes wet=0
 note() { echo "$(date +%T) $*" >>"$out/round-log.txt"; }
 while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
   lines=$(grep -ac "$pattern" "$log" || true)
@@ -713,6 +713,11 @@ while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
       results=$(grep -ac 'play: result hole' "$log" || true)
       started=$SECONDS
       [ "$made" -lt 2 ] && shot "round-address-$((made + 1))"
+      if [ "$wet" -ge 2 ]; then
+        # Dropped at the water's edge twice and still short of its far side: a click on the
+        # picture to the right of the pond aims the next one round it, as a player would.
+        tap 560 230; sleep 1; still 3; shot "round-aimed-$((made + 1))"; note "aimed at 560 230"
+      fi
       if ! hand_log="$work/round-hand.txt" swing_at 312 457 "$samples"; then
         note "Swing began no sampling: no swing made, Swing again"
         shot "round-no-sampling-$made"
@@ -738,6 +743,7 @@ while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
       strokes=$(echo "$last" | sed 's/.* strokes \([0-9]*\) .*/\1/')
       still 3
       [ "$made" -le 2 ] && shot "round-panel-$made"
+      case "$last" in *offered*" 296"*) wet=$((wet + 1)) ;; *) wet=0 ;; esac
       case "$last" in
         *offered*" 260"*) tap 280 191; note "PICK UP" ;;
         *offered*" 262"*) tap 306 344; note "OK" ;;
