@@ -36,17 +36,15 @@ else
 fi
 
 # A display of our own (XSWING_DISPLAY names one, where displays are shared out among users).
-# -noreset: left to itself the server starts over whenever its last client goes, and between two
-# games of a run its only clients are xdotool's and xwd's moments. A game that connected as one
-# of them left was cut off in the reset ("XIO: fatal IO error" at its first requests) or, asking
-# again, met the server half set up and died in the GL driver while making its window.
+# The server keeps its default of starting over when its last client goes: with -noreset every
+# full-screen game died in the GL driver while making its window, in a window none did.
 display=${XSWING_DISPLAY:-:$((90 + RANDOM % 100))}
 lock="/tmp/.X${display#:}-lock"
 if [ -f "$lock" ] && kill -0 "$(tr -dc 0-9 <"$lock")" 2>/dev/null; then
   echo "$0: display $display is in use (its server $(tr -dc 0-9 <"$lock") holds $lock)" >&2
   exit 1
 fi
-"${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+"${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 pids+=($xvfb)
 export DISPLAY=$display

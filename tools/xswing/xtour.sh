@@ -196,13 +196,31 @@ swing_at() {
   lesson_swing "${3:-20}"
 }
 game_args=""
-start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found
+# start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found.
+# A game that dies before its window comes is started again, twice at most, its log kept as
+# LOG.died: full screen under Xvfb the GL driver now and then falls over while the window is
+# made (the game's log shows where), which says nothing of the game the run is looking at.
+start_game() {
   log=$1; shift
-  (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=$windowed SDL_AUDIODRIVER=dummy \
-    TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
-  game=$!
-  pids+=($game)
-  find_window "$log"
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=$windowed SDL_AUDIODRIVER=dummy \
+      TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
+    game=$!
+    pids+=($game)
+    window=""
+    for _ in $(seq 1200); do
+      window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
+      [ -n "$window" ] && return 0
+      kill -0 "$game" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true
+    echo "$0: the game ended before its window came (attempt $attempt); its log in $log.died" >&2
+    cat "$log" >>"$log.died"
+    sleep 2
+  done
+  exit 1
 }
 stop_game() { kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; }
 # The mouse calibrated to +-120 counts each way, as the whole-program tests have it: the runs
