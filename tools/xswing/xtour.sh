@@ -208,10 +208,11 @@ start_game() {
       TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
     game=$!
     pids+=($game)
+    # The window, and the game's first pointer line (its picture is made by then).
     window=""
     for _ in $(seq 1200); do
-      window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
-      [ -n "$window" ] && return 0
+      [ -n "$window" ] || window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
+      [ -n "$window" ] && grep -aq '^pointer: ' "$log" && return 0
       kill -0 "$game" 2>/dev/null || break
       sleep 0.1
     done
@@ -624,9 +625,16 @@ run_new_home_swing() {
 local i
 for i in $(seq "$carries"); do
   log="$out/game8-$i.log"
-  (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
-    TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
-  game=$!; pids+=($game)
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
+      TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
+    game=$!; pids+=($game)
+    # A game that died while its window was made is started again, as start_game does.
+    for _ in $(seq 1200); do grep -aq "swing: ready" "$log" && break; kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    grep -aq "swing: ready" "$log" && break
+    stop_game; cat "$log" >>"$log.died"; echo "$0: the swing screen's game ended at its start (attempt $attempt)" >&2
+  done
   cue "swing: ready" 1 120
   window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
   sleep 0.5; xdotool windowfocus "$window" 2>/dev/null || true
