@@ -208,11 +208,14 @@ start_game() {
       TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
     game=$!
     pids+=($game)
-    # The window, and the game's first pointer line (its picture is made by then).
+    # The game's first pointer line, then its window: the renderer makes the window again as it
+    # starts (SDL's GL renderer needs one of its own), and the first one found may be gone.
     window=""
     for _ in $(seq 1200); do
-      [ -n "$window" ] || window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
-      [ -n "$window" ] && grep -aq '^pointer: ' "$log" && return 0
+      if grep -aq '^pointer: ' "$log"; then
+        window=$(xdotool search --onlyvisible --name "The Teemark" 2>/dev/null | tail -1 || true)
+        [ -n "$window" ] && xwd -silent -id "$window" >/dev/null 2>&1 && return 0
+      fi
       kill -0 "$game" 2>/dev/null || break
       sleep 0.1
     done
