@@ -107,6 +107,28 @@ wait_for() {
   return 1
 }
 
+# game_up LOG: once the game ($game, started with TEEMARK_POINTER_TRACE=1) has printed its first
+# pointer line, sets `window` to its window as shown (SDL's GL renderer makes the window again
+# as it starts, and the first one found may be gone). False when the game ended first: under
+# Xvfb, full screen, the GL driver now and then falls over while the window is made, which
+# says nothing of the game a run looks at; the caller starts it again.
+game_up() {
+  window=""
+  for _ in $(seq 1800); do
+    if grep -aq '^pointer: ' "$1"; then
+      window=$(xdotool search --onlyvisible --name "The Teemark" 2>/dev/null | tail -1 || true)
+      [ -n "$window" ] && xwd -silent -id "$window" >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true
+  echo "$0: the game ended before its window came; its log in $1.died" >&2
+  cat "$1" >>"$1.died"
+  sleep 2
+  return 1
+}
+
 # find_window LOG: sets `window` to the game's window on this display once it is there; start-up
 # loads the sound banks, a minute and more on a busy machine. The run ends, with the game's
 # log, when it never comes.

@@ -196,10 +196,8 @@ swing_at() {
   lesson_swing "${3:-20}"
 }
 game_args=""
-# start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found.
-# A game that dies before its window comes is started again, twice at most, its log kept as
-# LOG.died: full screen under Xvfb the GL driver now and then falls over while the window is
-# made (the game's log shows where), which says nothing of the game the run is looking at.
+# start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found; a
+# game that dies before its window comes is started again (xcommon.sh's game_up), twice at most.
 start_game() {
   log=$1; shift
   local attempt
@@ -208,21 +206,7 @@ start_game() {
       TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
     game=$!
     pids+=($game)
-    # The game's first pointer line, then its window: the renderer makes the window again as it
-    # starts (SDL's GL renderer needs one of its own), and the first one found may be gone.
-    window=""
-    for _ in $(seq 1200); do
-      if grep -aq '^pointer: ' "$log"; then
-        window=$(xdotool search --onlyvisible --name "The Teemark" 2>/dev/null | tail -1 || true)
-        [ -n "$window" ] && xwd -silent -id "$window" >/dev/null 2>&1 && return 0
-      fi
-      kill -0 "$game" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true
-    echo "$0: the game ended before its window came (attempt $attempt); its log in $log.died" >&2
-    cat "$log" >>"$log.died"
-    sleep 2
+    game_up "$log" && return 0
   done
   exit 1
 }
