@@ -54,17 +54,15 @@ log=""
 game=""
 start_game() {  # start_game LOG [ENV...]: the game in the start folder, its window found and focused
   log=$1; shift
-  (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=$windowed SDL_AUDIODRIVER=dummy \
-    TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" -wireplay) >"$log" 2>&1 &
-  game=$!
-  pids+=($game)
-  find_window "$log"
-  # Full screen the first window found may be one the game replaces as it fills the display:
-  # the one shown is looked for until it can be read.
-  for _ in $(seq 600); do
-    [ -n "$window" ] && xwd -silent -id "$window" >/dev/null 2>&1 && break
-    sleep 0.1
-    window=$(xdotool search --onlyvisible --name "The Teemark" 2>/dev/null | tail -1 || true)
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=$windowed SDL_AUDIODRIVER=dummy \
+      TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" -wireplay) >"$log" 2>&1 &
+    game=$!
+    pids+=($game)
+    # The window as shown once the game has made its picture; started again if it died first.
+    game_up "$log" && break
+    [ "$attempt" = 3 ] && exit 1
   done
   xdo mousemove 512 384
   xdotool windowfocus "$window" 2>/dev/null || true

@@ -36,11 +36,30 @@ else
 fi
 
 # A display of our own (XSWING_DISPLAY names one, where displays are shared out among users).
+# The server keeps its default of starting over when its last client goes: with -noreset every
+# full-screen game died in the GL driver while making its window, in a window none did.
 display=${XSWING_DISPLAY:-:$((90 + RANDOM % 100))}
+lock="/tmp/.X${display#:}-lock"
+if [ -f "$lock" ] && kill -0 "$(tr -dc 0-9 <"$lock")" 2>/dev/null; then
+  echo "$0: display $display is in use (its server $(tr -dc 0-9 <"$lock") holds $lock)" >&2
+  exit 1
+fi
 "${hand[@]}" Xvfb "$display" -screen 0 "${xscreen:-800x600x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb=$!
+pids+=($xvfb)
 export DISPLAY=$display
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# Until the server answers (a loaded machine starts it slowly); one that ended meanwhile, or
+# never answers, ends the run with what it said, rather than leave the game to fail later.
+for _ in $(seq 300); do
+  xdotool getmouselocation >/dev/null 2>&1 && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if ! kill -0 "$xvfb" 2>/dev/null || ! xdotool getmouselocation >/dev/null 2>&1; then
+  echo "$0: the X server on $display never answered" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
 
 # The games' sockets on a loopback address of the run's own (127.N.M.1, N and M from the process
 # id, claimed for the run by a listener on 127.N.M.255:64999 as the tests claim theirs), their
@@ -85,6 +104,28 @@ fi
 # wait_for LOG TEXT SECONDS: until the game has printed TEXT; false when it never did.
 wait_for() {
   for _ in $(seq $(($3 * 10))); do grep -aq "$2" "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+# game_up LOG: once the game ($game, started with TEEMARK_POINTER_TRACE=1) has printed its first
+# pointer line, sets `window` to its window as shown (SDL's GL renderer makes the window again
+# as it starts, and the first one found may be gone). False when the game ended first: under
+# Xvfb, full screen, the GL driver now and then falls over while the window is made, which
+# says nothing of the game a run looks at; the caller starts it again.
+game_up() {
+  window=""
+  for _ in $(seq 1800); do
+    if grep -aq '^pointer: ' "$1"; then
+      window=$(xdotool search --onlyvisible --name "The Teemark" 2>/dev/null | tail -1 || true)
+      [ -n "$window" ] && xwd -silent -id "$window" >/dev/null 2>&1 && return 0
+    fi
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true
+  echo "$0: the game ended before its window came; its log in $1.died" >&2
+  cat "$1" >>"$1.died"
+  sleep 2
   return 1
 }
 

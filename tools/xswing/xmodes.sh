@@ -3,14 +3,16 @@
 # window, full screen on a 1024 x 768 display and full screen on a 1920 x 1080 one. In each, from a
 # fresh home: the calibration as its screen says (xtour.sh run 9), the swing screen's drive for
 # the first lesson's swing (run 8, --carries N drives), the first lesson's capture step swung
-# three times (run 11) and a quick start's round of --swings N swings (run 10). The modes run side
-# by side, one display of --displays each at a time (more modes than displays wait their turn).
+# three times (run 11) and a quick start's round of --swings N swings (run 10). The modes run one
+# after another on one display by default: side by side they load the machine, and the hand's
+# timing with it, differently in each mode. --displays with several deals the modes out to
+# them, each display taking its modes in turn.
 # The table at the end sets the modes' figures side by side: the stored calibration, the drives,
 # how long after each lesson swing's release its comment came, and the round's swings lost. Each
 # mode's screenshots and the games' output stay under --out/MODE, its script's output in
 # --out/MODE.out: look at them.
 #
-# Usage: tools/xswing/xmodes.sh [--build DIR] [--out DIR] [--displays ":73 :74"]
+# Usage: tools/xswing/xmodes.sh [--build DIR] [--out DIR] [--displays ":73"]
 #                               [--modes "window fs1024 fs1920"] [--runs "9 8 11 10"] [--carries N] [--swings N]
 #                               [--table]    (--table: only the table, from what --out holds)
 # Needs: what xtour.sh needs.
@@ -19,7 +21,7 @@ cd "$(dirname "$0")/../.."
 
 build=build-test
 out=/tmp/xmodes
-displays=":73 :74"
+displays=":73"
 modes="window fs1024 fs1920"
 runs="9 8 11 10"
 carries=4

@@ -123,6 +123,17 @@ cue() {
 }
 # look: a fingerprint of what the window shows now.
 look() { xwd -silent -id "$window" 2>/dev/null | md5sum; }
+# moving: true when a tenth of the window or more changed within half a second (a preview's
+# flight over the hole), false for a picture at rest but for the flag and the wind's sign.
+moving() {
+  import -window "$window" "$work/moving-a.png" 2>/dev/null || return 1
+  sleep 0.5
+  import -window "$window" "$work/moving-b.png" 2>/dev/null || return 1
+  local changed total
+  changed=$(compare -metric AE -fuzz 8% "$work/moving-a.png" "$work/moving-b.png" null: 2>&1 >/dev/null | cut -d' ' -f1)
+  total=$(identify -format '%[fx:w*h]' "$work/moving-a.png" 2>/dev/null)
+  awk -v c="${changed:-0}" -v t="${total:-1}" 'BEGIN { exit !(c >= t / 10) }'
+}
 press() {  # press [BUTTON]: a click where the pointer is, its effect shown and settled
   local before
   before=$(look)
@@ -192,13 +203,19 @@ swing_at() {
   lesson_swing "${3:-20}"
 }
 game_args=""
-start_game() {  # start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found
+# start_game LOG [ENV...]: the game (with $game_args) in the start folder, its window found; a
+# game that dies before its window comes is started again (xcommon.sh's game_up), twice at most.
+start_game() {
   log=$1; shift
-  (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=$windowed SDL_AUDIODRIVER=dummy \
-    TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
-  game=$!
-  pids+=($game)
-  find_window "$log"
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$start" && env TEEMARK_HOME="$work/home" TEEMARK_WINDOWED=$windowed SDL_AUDIODRIVER=dummy \
+      TEEMARK_POINTER_TRACE=1 ASAN_OPTIONS=detect_leaks=0 "$@" "$game_bin" ${game_args:+"$game_args"}) >"$log" 2>&1 &
+    game=$!
+    pids+=($game)
+    game_up "$log" && return 0
+  done
+  exit 1
 }
 stop_game() { kill "$game" 2>/dev/null || true; wait "$game" 2>/dev/null || true; }
 # The mouse calibrated to +-120 counts each way, as the whole-program tests have it: the runs
@@ -602,9 +619,16 @@ run_new_home_swing() {
 local i
 for i in $(seq "$carries"); do
   log="$out/game8-$i.log"
-  (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
-    TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
-  game=$!; pids+=($game)
+  local attempt
+  for attempt in 1 2 3; do
+    (cd "$start" && TEEMARK_HOME="$work/home" TEEMARK_TEST_SCREEN=swing TEEMARK_WINDOWED=$windowed \
+      TEEMARK_FIXED_TIME=1000000 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 exec "$game_bin" -wireplay) >"$log" 2>&1 &
+    game=$!; pids+=($game)
+    # A game that died while its window was made is started again, as start_game does.
+    for _ in $(seq 1200); do grep -aq "swing: ready" "$log" && break; kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    grep -aq "swing: ready" "$log" && break
+    stop_game; cat "$log" >>"$log.died"; echo "$0: the swing screen's game ended at its start (attempt $attempt)" >&2
+  done
   cue "swing: ready" 1 120
   window=$(xdotool search --name "The Teemark" 2>/dev/null | head -1 || true)
   sleep 0.5; xdotool windowfocus "$window" 2>/dev/null || true
@@ -664,28 +688,40 @@ stop_game
 # ---- run 10: a quick start's round on run 9's home, --swings N swings all with the mouse ---------
 # The input script only opens the round (the main menu's quick start, the preview's Esc) and hands
 # the mouse and keyboard over; then each address is swung as the lesson teaches (a shorter back
-# swing near and on the green), each panel answered (OK; PICK UP once a hole has taken eight), each
-# card's Next and preview ended. A swing whose shot never comes (the golfer left at address for
-# 240 s) is lost: told, shown, and taken back with Esc. round.txt: a line a swing.
+# swing near and on the green), and whatever the round shows next is answered as a player would:
+# the panel by what it offers (the game's line names its enabled buttons: OK 262, or PICK UP 260
+# where it is offered, or in the water DROP 296 and the drop panel's OK, else MULLIGAN), each
+# card's Next and the next hole's preview ended with Esc, until --swings N swings are made.
+# A swing is made when the game sampled before the hand moved ("swing: sampling" after the
+# click on Swing) and the hand's whole movement went in; a Swing click that began no sampling is
+# no swing and is clicked again. A made swing is lost when the golfer is left at address: no
+# shot's panel ("play: result") and nothing else from the game in 120 s after the hand let go.
+# It is told, shown, and taken back with Esc. round.txt: a line a swing; round-log.txt: what the
+# script saw and did, in order.
 run_round() {
 { quick_start_script; printf 'release\n'; } >"$work/round.txt"
 game_args=-wireplay
 start_game "$out/game10.log" TEEMARK_INPUT="$work/round.txt"
-local made=0 lost=0 seen=0 lines last="" topin=200 lie=0000 end=$((SECONDS + 3600)) samples results started changed=$SECONDS
+local made=0 lost=0 seen=0 last="" topin=200 lie=0000 end=$((SECONDS + 3600)) samples results started changed=$SECONDS
+local pattern='play: ready hole\|play: result hole\|play: card hole' lines pokes=0 before drops tries strokes wet=0
+note() { echo "$(date +%T) $*" >>"$out/round-log.txt"; }
 while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
-  lines=$(grep -ac 'play: ready hole\|play: result hole\|play: card hole' "$log" || true)
+  lines=$(grep -ac "$pattern" "$log" || true)
   if [ "$lines" -le "$seen" ]; then
-    # A panel's or a card's button that did nothing after 45 s (a click a busy machine missed,
-    # a preview still standing) is clicked again.
-    if [ $((SECONDS - changed)) -gt 45 ] && [ -n "$last" ] && [[ "$last" != "play: ready"* ]]; then
-      echo "$0: nothing new 45 s after \"$last\": its button again" >&2
+    # Nothing new for 45 s after a panel or a card: its button again (a click a busy machine
+    # missed); after an address, whatever stands there is shown and the address taken again.
+    if [ $((SECONDS - changed)) -gt 45 ] && [ -n "$last" ]; then
+      pokes=$((pokes + 1))
+      note "nothing new 45 s after \"$last\": again"
+      shot "round-again-$pokes"
       seen=$((seen - 1))
     else
       sleep 0.3; continue
     fi
   fi
   seen=$lines; changed=$SECONDS
-  last=$(grep -a 'play: ready hole\|play: result hole\|play: card hole' "$log" | tail -1)
+  last=$(grep -a "$pattern" "$log" | tail -1)
+  note "$last"
   case "$last" in
     "play: ready hole "*)
       # The flag waves: the picture never comes to rest for long. A moment for the address.
@@ -695,11 +731,24 @@ while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
         *) samples=$(awk -v d="$topin" 'BEGIN { n = d > 60 ? 20 : int(20 * sqrt(d / 60) + 0.5); print (n < 6 ? 6 : n) }') ;;
       esac
       results=$(grep -ac 'play: result hole' "$log" || true)
-      made=$((made + 1)); started=$SECONDS
-      [ "$made" -le 2 ] && shot "round-address-$made"
-      swing_at 312 457 "$samples" || echo "$0: swing $made: Swing began no sampling" >&2
-      # A loaded machine shows the panel a minute and more after the swing.
-      if cue "play: result hole" $((results + 1)) 240; then
+      started=$SECONDS
+      [ "$made" -lt 2 ] && shot "round-address-$((made + 1))"
+      if [ "$wet" -ge 2 ]; then
+        # Dropped at the water's edge twice and still short of its far side: a click on the
+        # picture to the right of the pond aims the next one round it, as a player would.
+        tap 560 230; sleep 1; still 3; shot "round-aimed-$((made + 1))"; note "aimed at 560 230"
+      fi
+      if ! hand_log="$work/round-hand.txt" swing_at 312 457 "$samples"; then
+        note "Swing began no sampling: no swing made, Swing again"
+        shot "round-no-sampling-$made"
+        seen=$((seen - 1)); changed=$SECONDS
+        continue
+      fi
+      made=$((made + 1))
+      # A loaded machine shows the panel a minute after the swing; the wait runs from the
+      # hand's release.
+      if cue "play: result hole" $((results + 1)) 120 ||
+         [ "$(grep -ac "$pattern" "$log")" -gt "$lines" ]; then
         echo "swing $made: ${last#play: ready } back swing $samples: $(grep -a 'play: result hole' "$log" | tail -1 |
           sed 's/.* topin \([0-9.]*\) .*/\1/') m to the pin after, the panel $((SECONDS - started)) s after Swing" >>"$out/round.txt"
       else
@@ -711,28 +760,43 @@ while [ "$made" -lt "$swings" ] && [ "$SECONDS" -lt "$end" ]; do
     "play: result hole "*)
       topin=$(echo "$last" | sed 's/.* topin \([0-9.]*\) .*/\1/')
       lie=$(echo "$last" | sed 's/.* lie \([0-9a-f]*\) .*/\1/')
+      strokes=$(echo "$last" | sed 's/.* strokes \([0-9]*\) .*/\1/')
       still 3
       [ "$made" -le 2 ] && shot "round-panel-$made"
-      if echo "$last" | grep -q " 295"; then
-        # In the water: the panel's first row, DROP, and the drop's own panel then.
-        shot "round-water-$made"; tap 280 191
-        # The drop's panel, where it asks: its OK (as the in-game menu's drop has it).
-        local tries drops
-        drops=$(grep -ac "drop: confirmed" "$log" || true)
-        for tries in 1 2 3 4 5; do
-          sleep 2; still 5
-          [ "$(grep -ac "drop: confirmed" "$log" || true)" -gt "$drops" ] && break
-          [ "$tries" = 1 ] && shot "round-drop-$made"
-          tap 372 389
-        done
-      elif echo "$last" | grep -q " 260" && [ "$(echo "$last" | sed 's/.* strokes \([0-9]*\) .*/\1/')" -ge 8 ]; then
-        tap 280 191
-      else
-        tap 306 344
-      fi ;;
+      case "$last" in *offered*" 296"*) wet=$((wet + 1)) ;; *) wet=0 ;; esac
+      case "$last" in
+        *offered*" 260"*) tap 280 191; note "PICK UP" ;;
+        *offered*" 262"*) tap 306 344; note "OK" ;;
+        *offered*" 296"*)
+          # In the water: the panel's DROP (in PICK UP's place), then the drop's own panel's
+          # OK, until the game says the drop is made.
+          shot "round-water-$made"; tap 280 191; note "DROP"
+          drops=$(grep -ac "drop: confirmed" "$log" || true)
+          for tries in 1 2 3 4 5; do
+            sleep 2; still 5
+            [ "$(grep -ac "drop: confirmed" "$log" || true)" -gt "$drops" ] && break
+            [ "$tries" = 1 ] && shot "round-drop-$made"
+            tap 372 389; note "the drop's OK"
+          done ;;
+        *) tap 283 211; note "MULLIGAN" ;;
+      esac ;;
     "play: card hole"*)
       still 5; shot "round-card-$(echo "$last" | sed 's/play: card hole \([0-9]*\).*/\1/')"
-      tap 576 466; sleep 4; still 10; tap 320 400; topin=200; lie=0000 ;;
+      # Next; a preview of the next hole, where one runs over its address, is ended with Esc as
+      # the input script ends the first. Only while it runs: at the address Esc asks whether to
+      # quit, and a click would aim the shot where it fell.
+      before=$(grep -ac 'play: ready hole' "$log" || true)
+      tap 576 466; note "the card's Next"
+      if cue "play: ready hole" $((before + 1)) 60; then
+        sleep 1
+        if moving; then
+          shot "round-preview-$((made + 1))"
+          xdotool windowfocus "$window" 2>/dev/null || true
+          xdotool key Escape; note "Esc to the preview"
+          sleep 2
+        fi
+      fi
+      topin=200; lie=0000 ;;
   esac
 done
 echo "$made swings, $lost lost" >>"$out/round.txt"
