@@ -5,7 +5,10 @@
 // lately) is still shown for the swing: "lesson: feedback KEY unspoken".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -59,13 +62,24 @@ std::string Joined(const std::vector<std::string>& keys) {
   return s;
 }
 
+// The times the program printed after `mark` ("hand: up 1234"), in order: GetTickCount's clock.
+std::vector<int64_t> Times(const std::string& out, const std::string& mark) {
+  std::vector<int64_t> times;
+  for (const size_t at : Places(out, mark, 0)) times.push_back(std::stoll(out.substr(at + mark.size())));
+  return times;
+}
+
 class LessonComments : public shots::ReaderTest {};
 
 // The same step full screen (as a player starts the game), each swing commented on promptly: the
 // press that starts a swing used to give the comment's second of words first, reading no input
 // meanwhile, so the swing's reports came after it as one burst (full screen 2 of 3 swings were
-// lost, and the step gave up after 29 s). Each swing's comment comes within 2 s of the hand's
-// last movement (the program's cue "lesson-comment", waited for on the script's clock).
+// lost, and the step gave up after 29 s). The swings are made by the script's hand, which moves
+// on its own clock through SDL's queue whether the program reads or not, and full screen has the
+// renderer scale its motion as a real mouse's: a script's own moves would wait for the program's
+// reads, and a program that stopped reading held the hand back with it. Each swing's comment
+// (the first raised after the hand let go, before its next press) comes within 2 s of the hand's
+// last report, both on the program's own clock.
 TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
@@ -73,9 +87,8 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
   std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n";
   for (int i = 0; i < 3; ++i) {
-    // Any comment still owed from before the swing is taken first: only the swing's own counts.
-    script += "click 330 456\ncue swing 20000\nwait 500\ncue lesson-comment 0\n" + HandSwing(20, 18) +
-              "cue lesson-comment 2000\nuntil ended" + std::to_string(i + 1) + " 30000\nsettle 30000\n";
+    script += "click 330 456\ncue swing 20000\nwait 500\nhand\n" + HandSwing(20, 18) + "end\ncue hand-end 10000\nuntil ended" +
+              std::to_string(i + 1) + " 30000\nsettle 30000\n";
   }
   script += "quit\n";
   std::map<std::string, std::string> env = shots::kGameEnv;
@@ -88,10 +101,25 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
            {"lesson: after shot 4 kind 2", 3, "ended3"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
-  EXPECT_EQ(out.find("cue lesson-comment not raised within 2000 ms"), std::string::npos) << out;
   const size_t step = out.find("lesson: step 2 INTRO04");
   ASSERT_NE(step, std::string::npos) << out;
   EXPECT_EQ(Places(out, "lesson: after shot 4 kind 2", step).size(), 3u) << out;
+  const std::vector<int64_t> downs = Times(out, "hand: down ");
+  const std::vector<int64_t> ups = Times(out, "hand: up ");
+  const std::vector<int64_t> lasts = Times(out, "hand: last ");
+  const std::vector<int64_t> comments = Times(out, "hand: cue lesson-comment ");
+  ASSERT_EQ(downs.size(), 3u) << out;
+  ASSERT_EQ(ups.size(), 3u) << out;
+  ASSERT_EQ(lasts.size(), 3u) << out;
+  for (size_t i = 0; i < 3; ++i) {
+    const int64_t next = i + 1 < downs.size() ? downs[i + 1] : INT64_MAX;
+    const auto comment = std::find_if(comments.begin(), comments.end(), [&](int64_t t) { return t >= ups[i] && t < next; });
+    ASSERT_NE(comment, comments.end()) << "swing " << i + 1 << " was not commented on\n" << out;
+    std::printf("swing %zu: commented %lld ms after the hand's last report\n", i + 1,
+                static_cast<long long>(*comment - lasts[i]));
+    EXPECT_LE(*comment - lasts[i], 2000) << "swing " << i + 1 << ": its comment came " << *comment - lasts[i]
+                                         << " ms after the hand's last report\n" << out;
+  }
 }
 
 // The first lesson's first swing step, the right hand chosen: three swings, each as the step's
