@@ -85,14 +85,16 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
   shots::GameRun run;
   LinkLessonData(run);
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
-  std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n";
+  std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n"
+      "cue swing 0\n";  // the demonstration's swing: from here each swing's own
   for (int i = 0; i < 3; ++i) {
-    script += "click 330 456\ncue swing 20000\nwait 500\nhand\n" + HandSwing(20, 18) + "end\ncue hand-end 10000\nuntil ended" +
+    // The hand rests half a second on the mouse once the swing samples, then swings.
+    script += "click 330 456\ncue swing 20000\nhand\nwait 500\n" + HandSwing(20, 18) + "end\ncue hand-end 10000\nuntil ended" +
               std::to_string(i + 1) + " 30000\nsettle 30000\n";
   }
   script += "quit\n";
   std::map<std::string, std::string> env = shots::kGameEnv;
-  env.erase("TEEMARK_WINDOWED");  // full screen, as scripts/play starts it
+  env["TEEMARK_WINDOWED"] = "0";  // full screen, as scripts/play starts it (the roads run windowed)
   run.Run(script, env, {"-wireplay"}, std::chrono::seconds(180),
           {{"lesson: hand choice", 1, "hand"},
            {"lesson: step 2 INTRO04", 1, "capture"},
