@@ -911,4 +911,28 @@ TEST_F(InputDevices, AGameVerbTheGameNeverTakesIsGivenUpAfterItsTime) {
   in::SetGameVerbHook(nullptr);
 }
 
+// A hand's block is one command holding its own lines, which the script itself never steps; a
+// line a hand cannot make, an "end" without a hand and a hand without its end are reported by
+// line number and left out (an unclosed hand with all its lines: half a swing is no swing).
+TEST_F(InputDevices, AHandsBlockIsGatheredAndItsFaultsReported) {
+  ::testing::internal::CaptureStderr();
+  const bool clean = in::LoadScript(
+      "hand\ndown left\nwait 50\nmove 18 0\nkey a\nup left\nend\nend\nquit\nhand\nmove 1 0\n", "hands.txt");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(clean);
+  EXPECT_NE(err.find("hands.txt:5:"), std::string::npos) << err;   // a key is no hand's
+  EXPECT_NE(err.find("hands.txt:8:"), std::string::npos) << err;   // end without a hand
+  EXPECT_NE(err.find("hands.txt:10:"), std::string::npos) << err;  // the hand never ends
+  const auto& commands = in::ScriptCommands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].op, in::ScriptOp::kHand);
+  EXPECT_EQ(commands[0].line, 1);
+  std::vector<in::ScriptOp> ops;
+  for (const in::ScriptCommand& c : commands[0].block) ops.push_back(c.op);
+  EXPECT_EQ(ops, (std::vector<in::ScriptOp>{in::ScriptOp::kDown, in::ScriptOp::kWait, in::ScriptOp::kMove,
+                                            in::ScriptOp::kUp}));
+  EXPECT_EQ(commands[0].block[2].a, 18);
+  EXPECT_EQ(commands[1].op, in::ScriptOp::kQuit);
+}
+
 #endif  // TEEMARK_TEST_BUILD
