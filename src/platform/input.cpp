@@ -1739,6 +1739,7 @@ bool LoadScript(std::string_view text, std::string_view name) {
     if (!ParseScriptLine(line, &command, &error)) {
       // Reported below.
     } else if (command.op == ScriptOp::kNone) {
+      // A blank line or a comment.
     } else if (hand && command.op == ScriptOp::kEnd) {
       gScript.commands.push_back(std::move(*hand));
       hand.reset();

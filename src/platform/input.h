@@ -266,7 +266,7 @@ enum class ScriptOp : uint8_t {
   kCue,   // wait for the program's own cue (RaiseScriptCue)
   kSettle,  // wait until the window loop next finds nothing to do (NoteIdlePass)
   kGame,  // a verb the game carries out (test build): the whole line goes to the game's hook
-  kHand,  // a hand of its own plays the block (test build): see StartHand below
+  kHand,  // a hand of its own plays the block (test build): see the hand's section below
   kEnd,   // the end of a hand's block (never left among the script's commands)
 };
 
@@ -361,15 +361,16 @@ inline constexpr int64_t kScriptReadyTimeoutMs = 60000;
 //   cue hand-end 10000  # wait until the program has taken the hand's last report
 // A thread pushes each line's event into SDL's queue (SDL_PushEvent runs the event filter and
 // watchers, so the report is stamped and scaled as a real mouse's is) at its time on the hand's
-// clock, the block's waits summed from the hand's start; the script goes on at once, and should wait while the hand plays (a
-// "cue hand-end", an "until"): its records are stamped on the script's clock where the script stood
-// when the hand began plus the hand's own time since, so a script that moved on meanwhile makes
-// them wait for its clock. The program raises the cue "hand-end" as it takes the last report. A
-// "hand" while another plays waits for it to end. The test build prints, on GetTickCount's
-// clock (the game's own, as the records' stamps are made), "hand: down T", "hand: up T" and
-// "hand: last T" as the program takes a button's report and the last one, and, once a hand has
-// played, "hand: cue NAME T" beside each "CUE NAME", so a road measures how soon the program
-// answered what the hand did. Outside the test build "hand" and "end" are unknown words.
+// clock, the block's waits summed from the hand's start. The script goes on at once and should
+// wait while the hand plays ("cue hand-end", an "until"): the records are stamped on the script's
+// clock where the script stood when the hand began plus the hand's own time since, so a script
+// that moved on meanwhile makes them wait for its clock. The program raises the cue "hand-end" as
+// it takes the last report. A "hand" while another plays waits for it to end. The test build
+// prints, on GetTickCount's clock (the game's own, as the records' stamps are made), "hand: down
+// T", "hand: up T" and "hand: last T" as the program takes a button's report and the last one,
+// and, once a hand has played, "hand: cue NAME T" beside each "CUE NAME", so a road measures how
+// soon the program answered what the hand did. Outside the test build "hand" and "end" are
+// unknown words.
 //
 // The display names the window the hand's events belong to (the renderer scales only its own
 // window's motion); 0 when there is none. A hand still playing is stopped by Shutdown, by a

@@ -71,15 +71,15 @@ std::vector<int64_t> Times(const std::string& out, const std::string& mark) {
 
 class LessonComments : public shots::ReaderTest {};
 
-// The same step full screen (as a player starts the game), each swing commented on promptly: the
-// press that starts a swing used to give the comment's second of words first, reading no input
-// meanwhile, so the swing's reports came after it as one burst (full screen 2 of 3 swings were
-// lost, and the step gave up after 29 s). The swings are made by the script's hand, which moves
-// on its own clock through SDL's queue whether the program reads or not, and full screen has the
-// renderer scale its motion as a real mouse's: a script's own moves would wait for the program's
-// reads, and a program that stopped reading held the hand back with it. Each swing's comment
-// (the first raised after the hand let go, before its next press) comes within 2 s of the hand's
-// last report, both on the program's own clock.
+// The same step full screen (as a player starts the game), each swing commented on promptly: full
+// screen 2 of 3 swings were lost and the step gave up after 29 s. The swings are made by the
+// script's hand, which moves on its own clock through SDL's queue whether the program reads or
+// not, its motion scaled by the renderer as a real mouse's is full screen: a script's own moves
+// wait for each read, so a program that stopped reading (the press that starts a swing once
+// waited a second and more for the comment's words) held that hand back with it, and they never
+// met the renderer. Each swing's comment (the first raised after the hand let go, before its next
+// press) comes within 2 s of the hand's last report, both on the program's own clock, so a slow
+// machine's late script is no fault of the program's.
 TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
@@ -89,8 +89,8 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
       "cue swing 0\n";  // the demonstration's swing: from here each swing's own
   for (int i = 0; i < 3; ++i) {
     // The hand rests half a second on the mouse once the swing samples, then swings.
-    script += "click 330 456\ncue swing 20000\nhand\nwait 500\n" + HandSwing(20, 18) + "end\ncue hand-end 10000\nuntil ended" +
-              std::to_string(i + 1) + " 30000\nsettle 30000\n";
+    script += "click 330 456\ncue swing 20000\nhand\nwait 500\n" + HandSwing(20, 18) +
+              "end\ncue hand-end 10000\nuntil ended" + std::to_string(i + 1) + " 30000\nsettle 30000\n";
   }
   script += "quit\n";
   std::map<std::string, std::string> env = shots::kGameEnv;
@@ -115,7 +115,8 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
   ASSERT_EQ(lasts.size(), 3u) << out;
   for (size_t i = 0; i < 3; ++i) {
     const int64_t next = i + 1 < downs.size() ? downs[i + 1] : INT64_MAX;
-    const auto comment = std::find_if(comments.begin(), comments.end(), [&](int64_t t) { return t >= ups[i] && t < next; });
+    const auto comment =
+        std::find_if(comments.begin(), comments.end(), [&](int64_t t) { return t >= ups[i] && t < next; });
     ASSERT_NE(comment, comments.end()) << "swing " << i + 1 << " was not commented on\n" << out;
     std::printf("swing %zu: commented %lld ms after the hand's last report\n", i + 1,
                 static_cast<long long>(*comment - lasts[i]));
