@@ -221,6 +221,8 @@ void DestroyMainWindow() {
 }
 
 void PumpEvents() {
+  // A test script's hand reaches SDL here, as a real mouse's reports do when the queue is pumped.
+  in::FeedHand();
   SDL_Event event;
   while (g_window && SDL_PollEvent(&event)) {
     in::HandleEvent(event);

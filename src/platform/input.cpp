@@ -341,10 +341,10 @@ uint32_t NoteEvent(uint32_t type) {
 }
 
 // SDL queues the motion of a raw report just before it hands the report on, and hands a button
-// report on before it queues the button's event.
-void NoteServerReport(const SDL_SysWMmsg* msg) {
-  uint32_t time = 0;
-  switch (ReadServerReport(msg, &time)) {
+// report on before it queues the button's event: a raw motion's time belongs to the motion noted
+// last, a button's to the button noted next.
+void NoteServerTime(ServerReport kind, uint32_t time) {
+  switch (kind) {
     case ServerReport::kRawMotion:
       if (gTimes.lastMotion >= 0 && !gTimes.notes[static_cast<size_t>(gTimes.lastMotion)].known) {
         gTimes.notes[static_cast<size_t>(gTimes.lastMotion)].serverTime = time;
@@ -359,6 +359,12 @@ void NoteServerReport(const SDL_SysWMmsg* msg) {
     case ServerReport::kNone:
       break;
   }
+}
+
+void NoteServerReport(const SDL_SysWMmsg* msg) {
+  uint32_t time = 0;
+  const ServerReport kind = ReadServerReport(msg, &time);
+  NoteServerTime(kind, time);
 }
 
 int SDLCALL WatchEvent(void*, SDL_Event* event) {
@@ -413,15 +419,22 @@ uint32_t RealEventStamp(const SDL_Event& event) {
 constexpr uint32_t kHandMouse = 0x48414E44u;  // "HAND"
 constexpr uint32_t kHandMouseLast = kHandMouse + 1;
 
-// The thread's only shared state is `stop` (under the mutex) and `playing`; everything else is
-// the main thread's. Its events reach the filter on the thread itself (inside SDL_PushEvent, under
-// SDL's lock of the filter and watchers, as the main thread's pump holds it for real reports), and
-// the main thread reads a note only after SDL's queue has handed it the event noted.
+// A report the hand has made and the game has not yet pumped: its event and the hand's time of
+// it, on GetTickCount's clock (standing for the X server's time of a real report).
+struct HandReport {
+  SDL_Event event{};
+  uint32_t time = 0;
+};
+
+// The thread's only shared state is `stop` and `reports` (under the mutex) and `playing`;
+// everything else is the main thread's. The thread never touches SDL: as the X server does, it
+// only makes reports, and the game's pump hands them into SDL's queue (FeedHand).
 struct HandState {
   std::thread thread;
   std::mutex mutex;
   std::condition_variable wake;
   bool stop = false;
+  std::vector<HandReport> reports;
   std::atomic<bool> playing{false};
   uint32_t window = 0;
   // Where the hand began, on GetTickCount's clock and on the script's: a report made `e` ms after
@@ -439,6 +452,7 @@ struct HandState {
     wake.notify_all();
     if (thread.joinable()) thread.join();
     playing = false;
+    reports.clear();
   }
   ~HandState() { Stop(); }
 };
@@ -1054,18 +1068,21 @@ bool StepUntil(const ScriptCommand& cmd, int64_t now) {
   return false;
 }
 
-// The hand's thread: each line's report pushed into SDL's queue at its time on the hand's clock
-// (the block's waits summed), whatever the game does meanwhile.
-void PlayHand(std::vector<ScriptCommand> block, uint32_t window) {
+// The hand's thread: each line's report made at its time on the hand's clock (the block's waits
+// summed from `startTick`), whatever the game does meanwhile; the report waits for the game's
+// next pump as a real one waits in the X server's connection.
+void PlayHand(std::vector<ScriptCommand> block, uint32_t window, uint32_t startTick) {
   size_t last = block.size();
   for (size_t i = 0; i < block.size(); ++i) {
     if (block[i].op != ScriptOp::kWait) last = i;
   }
   auto due = std::chrono::steady_clock::now();
+  uint32_t elapsed = 0;
   for (size_t i = 0; i < block.size(); ++i) {
     const ScriptCommand& line = block[i];
     if (line.op == ScriptOp::kWait) {
       due += std::chrono::milliseconds(line.a);
+      elapsed += static_cast<uint32_t>(line.a);
       continue;
     }
     {
@@ -1089,7 +1106,8 @@ void PlayHand(std::vector<ScriptCommand> block, uint32_t window) {
       event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
       event.button.clicks = 1;
     }
-    if (SDL_PushEvent(&event) != 1) std::fprintf(stderr, "the hand's report was not queued: %s\n", SDL_GetError());
+    const std::lock_guard<std::mutex> lock(gHand.mutex);
+    gHand.reports.push_back(HandReport{event, startTick + elapsed});
   }
   gHand.playing = false;
 }
@@ -1115,7 +1133,7 @@ bool StepHand(const ScriptCommand& cmd, int64_t now) {
   gHand.played = true;
   gHand.stop = false;
   gHand.playing = true;
-  gHand.thread = std::thread(PlayHand, cmd.block, gHand.window);
+  gHand.thread = std::thread(PlayHand, cmd.block, gHand.window, gHand.startTick);
   return true;
 }
 
@@ -1518,6 +1536,29 @@ void RaiseScriptCue(std::string_view name) {
 }
 
 void SetHandWindow(uint32_t windowId) { gHand.window = windowId; }
+
+void FeedHand() {
+#ifdef TEEMARK_TEST_BUILD
+  std::vector<HandReport> reports;
+  {
+    const std::lock_guard<std::mutex> lock(gHand.mutex);
+    reports.swap(gHand.reports);
+  }
+  // As SDL's X pump does with a real report: a raw motion's event is queued and then its time
+  // noted; a button's time is noted and then its event queued. SDL_PushEvent runs the event
+  // filter and watchers, so the report is marked and scaled as a real mouse's is.
+  for (HandReport& report : reports) {
+    const bool motion = report.event.type == SDL_MOUSEMOTION;
+    if (!motion) NoteServerTime(ServerReport::kButton, report.time);
+    if (SDL_PushEvent(&report.event) != 1) {
+      std::fprintf(stderr, "the hand's report was not queued: %s\n", SDL_GetError());
+      gTimes.buttonTimePending = false;
+      continue;
+    }
+    if (motion) NoteServerTime(ServerReport::kRawMotion, report.time);
+  }
+#endif
+}
 
 void NoteIdlePass() {
   if (gScript.active && gPumps > gScript.settlePump) gScript.settled = true;

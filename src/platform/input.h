@@ -359,11 +359,14 @@ inline constexpr int64_t kScriptReadyTimeoutMs = 60000;
 //   up left          # at once after the move before it
 //   end
 //   cue hand-end 10000  # wait until the program has taken the hand's last report
-// A thread pushes each line's event into SDL's queue (SDL_PushEvent runs the event filter and
-// watchers, so the report is stamped and scaled as a real mouse's is) at its time on the hand's
-// clock, the block's waits summed from the hand's start. The script goes on at once and should
-// wait while the hand plays ("cue hand-end", an "until"): the records are stamped on the script's
-// clock where the script stood when the hand began plus the hand's own time since, so a script
+// A thread makes each line's report at its time on the hand's own clock, the block's waits summed
+// from the hand's start, and leaves it waiting, as a real report waits in the X server's
+// connection until the game next pumps its events: the pump (FeedHand) hands the waiting reports
+// into SDL's queue then, each with the hand's time of it noted as the server's time of a real
+// report is (SDL_PushEvent runs the event filter and watchers, so the report is marked and
+// scaled as a real mouse's is). A game that stops pumping gets the reports late, as one burst,
+// each still with its own time. The script goes on at once and should wait while the hand plays
+// ("cue hand-end", an "until"): the records are stamped on the script's clock where the script stood when the hand began plus the hand's own time since, so a script
 // that moved on meanwhile makes them wait for its clock. The program raises the cue "hand-end" as
 // it takes the last report. A "hand" while another plays waits for it to end. The test build
 // prints, on GetTickCount's clock (the game's own, as the records' stamps are made), "hand: down
@@ -376,6 +379,9 @@ inline constexpr int64_t kScriptReadyTimeoutMs = 60000;
 // window's motion); 0 when there is none. A hand still playing is stopped by Shutdown, by a
 // script loaded afresh and by the tests' reset (its remaining lines are dropped).
 void SetHandWindow(uint32_t windowId);
+// The display's pump calls this before it reads SDL's queue: the hand's waiting reports go in.
+// Nothing outside the test build.
+void FeedHand();
 
 // ---- tests --------------------------------------------------------------------------------
 // Forces the headless answer (focus always true) on or off instead of asking SDL.
