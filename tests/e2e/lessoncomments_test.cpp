@@ -73,13 +73,18 @@ class LessonComments : public shots::ReaderTest {};
 
 // The same step full screen (as a player starts the game), each swing commented on promptly: full
 // screen 2 of 3 swings were lost and the step gave up after 29 s. The swings are made by the
-// script's hand, which moves on its own clock through SDL's queue whether the program reads or
-// not, its motion scaled by the renderer as a real mouse's is full screen: a script's own moves
-// wait for each read, so a program that stopped reading (the press that starts a swing once
-// waited a second and more for the comment's words) held that hand back with it, and they never
-// met the renderer. Each swing's comment (the first raised after the hand let go, before its next
-// press) comes within 2 s of the hand's last report, both on the program's own clock, so a slow
-// machine's late script is no fault of the program's.
+// script's hand, which makes its reports on its own clock whether the program reads or not; they
+// reach the program when it next pumps its events, each with the hand's time of it as a real
+// report's server time, its motion scaled by the renderer as a real mouse's is full screen. The
+// press that starts a swing once waited a second and more for the comment's words, pumping
+// nothing, and the swing's reports came after it as one burst; read with the time of that pump
+// (as before each report's server time was taken) they merged, and the swing was lost. Each
+// swing's comment (the first raised after the hand let go, before its next press) comes within
+// 2 s of the hand's last report, both on the program's own clock, so a slow machine's late script
+// is no fault of the program's. The first swing is pressed at once as the swing samples, as a
+// quick player does: the demonstration before it left its button held, the press was no press
+// to the swing, and the player's swing flew as a shot with no comment. No swing of the step
+// strikes the ball.
 TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
@@ -88,8 +93,8 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
   std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n"
       "cue swing 0\n";  // the demonstration's swing: from here each swing's own
   for (int i = 0; i < 3; ++i) {
-    // The hand rests half a second on the mouse once the swing samples, then swings.
-    script += "click 330 456\ncue swing 20000\nhand\nwait 500\n" + HandSwing(20, 18) +
+    // The first swing at once; then the hand rests half a second on the mouse before each.
+    script += "click 330 456\ncue swing 20000\nhand\n" + std::string(i == 0 ? "" : "wait 500\n") + HandSwing(20, 18) +
               "end\ncue hand-end 10000\nuntil ended" + std::to_string(i + 1) + " 30000\nsettle 30000\n";
   }
   script += "quit\n";
@@ -106,6 +111,7 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
   const size_t step = out.find("lesson: step 2 INTRO04");
   ASSERT_NE(step, std::string::npos) << out;
   EXPECT_EQ(Places(out, "lesson: after shot 4 kind 2", step).size(), 3u) << out;
+  EXPECT_TRUE(Places(out, "CUE flight", step).empty()) << "a swing of the step struck the ball\n" << out;
   const std::vector<int64_t> downs = Times(out, "hand: down ");
   const std::vector<int64_t> ups = Times(out, "hand: up ");
   const std::vector<int64_t> lasts = Times(out, "hand: last ");
