@@ -1537,6 +1537,11 @@ void RaiseScriptCue(std::string_view name) {
 
 void SetHandWindow(uint32_t windowId) { gHand.window = windowId; }
 
+size_t HandReportsWaiting() {
+  const std::lock_guard<std::mutex> lock(gHand.mutex);
+  return gHand.reports.size();
+}
+
 void FeedHand() {
 #ifdef TEEMARK_TEST_BUILD
   std::vector<HandReport> reports;

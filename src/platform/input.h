@@ -25,6 +25,7 @@
 // as a real mouse does; see the hand's section below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -382,6 +383,8 @@ void SetHandWindow(uint32_t windowId);
 // The display's pump calls this before it reads SDL's queue: the hand's waiting reports go in.
 // Nothing outside the test build.
 void FeedHand();
+// How many of the hand's reports wait for the next pump (the tests wait on it).
+size_t HandReportsWaiting();
 
 // ---- tests --------------------------------------------------------------------------------
 // Forces the headless answer (focus always true) on or off instead of asking SDL.
