@@ -195,6 +195,8 @@ bool CreateMainWindow(const char* title, WindowProc proc) {
   }
   // The game draws its own pointer.
   SDL_ShowCursor(SDL_DISABLE);
+  // A test script's hand reports as this window's mouse, so the renderer treats it as a real one.
+  in::SetHandWindow(SDL_GetWindowID(g_window));
   g_proc = proc;
   g_focused = true;
   // The game's pointer follows the system's: a tablet or a remote desktop moves it too.
@@ -206,6 +208,7 @@ bool CreateMainWindow(const char* title, WindowProc proc) {
 }
 
 void DestroyMainWindow() {
+  in::SetHandWindow(0);
   in::SetPointerFollowsSystem(false);
   in::SetPointerWarpHook(nullptr);
   DestroyTexture();
@@ -218,6 +221,8 @@ void DestroyMainWindow() {
 }
 
 void PumpEvents() {
+  // A test script's hand reaches SDL here, as a real mouse's reports do when the queue is pumped.
+  in::FeedHand();
   SDL_Event event;
   while (g_window && SDL_PollEvent(&event)) {
     in::HandleEvent(event);

@@ -6,14 +6,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/servertimes.h"
 #include "platform/system.h"
@@ -335,10 +341,10 @@ uint32_t NoteEvent(uint32_t type) {
 }
 
 // SDL queues the motion of a raw report just before it hands the report on, and hands a button
-// report on before it queues the button's event.
-void NoteServerReport(const SDL_SysWMmsg* msg) {
-  uint32_t time = 0;
-  switch (ReadServerReport(msg, &time)) {
+// report on before it queues the button's event: a raw motion's time belongs to the motion noted
+// last, a button's to the button noted next.
+void NoteServerTime(ServerReport kind, uint32_t time) {
+  switch (kind) {
     case ServerReport::kRawMotion:
       if (gTimes.lastMotion >= 0 && !gTimes.notes[static_cast<size_t>(gTimes.lastMotion)].known) {
         gTimes.notes[static_cast<size_t>(gTimes.lastMotion)].serverTime = time;
@@ -353,6 +359,12 @@ void NoteServerReport(const SDL_SysWMmsg* msg) {
     case ServerReport::kNone:
       break;
   }
+}
+
+void NoteServerReport(const SDL_SysWMmsg* msg) {
+  uint32_t time = 0;
+  const ServerReport kind = ReadServerReport(msg, &time);
+  NoteServerTime(kind, time);
 }
 
 int SDLCALL WatchEvent(void*, SDL_Event* event) {
@@ -400,13 +412,92 @@ uint32_t RealEventStamp(const SDL_Event& event) {
   return os::GetTickCount() - (SDL_GetTicks() - event.common.timestamp);
 }
 
+// ---- the hand (test build) -------------------------------------------------------------------
+
+// A hand's events carry one of these as their mouse ("which"), its last report the second: no
+// device SDL numbers comes near them (its own mice count from 0, a touch is all ones).
+constexpr uint32_t kHandMouse = 0x48414E44u;  // "HAND"
+constexpr uint32_t kHandMouseLast = kHandMouse + 1;
+
+// A report the hand has made and the game has not yet pumped: its event and the hand's time of
+// it, on GetTickCount's clock (standing for the X server's time of a real report).
+struct HandReport {
+  SDL_Event event{};
+  uint32_t time = 0;
+};
+
+// The thread's only shared state is `stop` and `reports` (under the mutex) and `playing`;
+// everything else is the main thread's. The thread never touches SDL: as the X server does, it
+// only makes reports, and the game's pump hands them into SDL's queue (FeedHand).
+struct HandState {
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::vector<HandReport> reports;
+  std::atomic<bool> playing{false};
+  uint32_t window = 0;
+  // Where the hand began, on GetTickCount's clock and on the script's: a report made `e` ms after
+  // the start is stamped `startScript + e`.
+  uint32_t startTick = 0;
+  int64_t startScript = 0;
+  uint32_t lastStamp = 0;
+  bool played = false;  // a hand has played under this script: cues print their time
+
+  void Stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    wake.notify_all();
+    if (thread.joinable()) thread.join();
+    playing = false;
+    reports.clear();
+  }
+  ~HandState() { Stop(); }
+};
+HandState gHand;
+
+bool FromHand(const SDL_Event& event) {
+  uint32_t which = 0;
+  if (event.type == SDL_MOUSEMOTION) which = event.motion.which;
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) which = event.button.which;
+  return which == kHandMouse || which == kHandMouseLast;
+}
+
+// The hand's report on the script's clock: the time the filter noted, counted from the hand's
+// start. Never older than the report before it, so no two reports trade places.
+uint32_t HandStamp(uint32_t tick) {
+  const uint32_t since = tick - gHand.startTick;
+  const int64_t stamp = gHand.startScript + static_cast<int64_t>(since < 0x80000000u ? since : 0);
+  gHand.lastStamp = std::max(gHand.lastStamp, static_cast<uint32_t>(stamp));
+  return gHand.lastStamp;
+}
+
+void NoteHandReport(const SDL_Event& event, uint32_t tick) {
+  const bool last = (event.type == SDL_MOUSEMOTION ? event.motion.which : event.button.which) == kHandMouseLast;
+#ifdef TEEMARK_TEST_BUILD
+  if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    std::printf("hand: %s %u\n", event.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", tick);
+  }
+  if (last) std::printf("hand: last %u\n", tick);
+  std::fflush(stdout);
+#else
+  static_cast<void>(tick);
+#endif
+  if (last) RaiseScriptCue("hand-end");
+}
+
 // The one path every event takes, real or scripted.
 void Dispatch(const SDL_Event& event) {
   // While a script drives the mouse its records carry the script's own time (its waits summed),
-  // so that the same script gives the same samples however fast the machine feeds it.
+  // so that the same script gives the same samples however fast the machine feeds it; a hand's
+  // carry the time each was made, on the script's clock.
   const bool mouse = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL ||
                      event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
-  const uint32_t stamp = !mouse ? 0 : ScriptDriving() ? ScriptStamp() : RealEventStamp(event);
+  const bool hand = FromHand(event);
+  const uint32_t tick = hand ? RealEventStamp(event) : 0;
+  const uint32_t stamp = !mouse ? 0 : hand ? HandStamp(tick) : ScriptDriving() ? ScriptStamp() : RealEventStamp(event);
   const uint32_t report = mouse ? ++gDev.sequence : 0;
   switch (event.type) {
     case SDL_KEYDOWN:
@@ -478,6 +569,7 @@ void Dispatch(const SDL_Event& event) {
     default:
       break;
   }
+  if (hand) NoteHandReport(event, tick);
 }
 
 // ---- the input script ---------------------------------------------------------------------
@@ -540,9 +632,11 @@ uint32_t ScriptStamp() {
 
 bool ScriptDriving() { return gScript.active; }
 
-// The filter that notes when each real mouse report happened; once, with the window up.
-void InstallEventTimes() {
-  if (gTimes.installed || gScript.active || IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+// The filter that notes when each real mouse report happened; once, with the window up (or, for
+// a script's hand, as the hand begins: its reports are noted as a real mouse's, headless too).
+void InstallEventTimes(bool forHand = false) {
+  if (gTimes.installed || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  if (!forHand && (gScript.active || IsHeadless())) return;
   gTimes.installed = true;
   SDL_EventFilter existing = nullptr;
   void* data = nullptr;
@@ -974,6 +1068,75 @@ bool StepUntil(const ScriptCommand& cmd, int64_t now) {
   return false;
 }
 
+// The hand's thread: each line's report made at its time on the hand's clock (the block's waits
+// summed from `startTick`), whatever the game does meanwhile; the report waits for the game's
+// next pump as a real one waits in the X server's connection.
+void PlayHand(std::vector<ScriptCommand> block, uint32_t window, uint32_t startTick) {
+  size_t last = block.size();
+  for (size_t i = 0; i < block.size(); ++i) {
+    if (block[i].op != ScriptOp::kWait) last = i;
+  }
+  auto due = std::chrono::steady_clock::now();
+  uint32_t elapsed = 0;
+  for (size_t i = 0; i < block.size(); ++i) {
+    const ScriptCommand& line = block[i];
+    if (line.op == ScriptOp::kWait) {
+      due += std::chrono::milliseconds(line.a);
+      elapsed += static_cast<uint32_t>(line.a);
+      continue;
+    }
+    {
+      std::unique_lock<std::mutex> lock(gHand.mutex);
+      if (gHand.wake.wait_until(lock, due, [] { return gHand.stop; })) break;
+    }
+    SDL_Event event{};
+    const uint32_t which = i == last ? kHandMouseLast : kHandMouse;
+    if (line.op == ScriptOp::kMove) {
+      event.type = SDL_MOUSEMOTION;
+      event.motion.windowID = window;
+      event.motion.which = which;
+      event.motion.xrel = line.a;
+      event.motion.yrel = line.b;
+    } else {
+      const bool down = line.op == ScriptOp::kDown;
+      event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      event.button.windowID = window;
+      event.button.which = which;
+      event.button.button = line.a == 0 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+      event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      event.button.clicks = 1;
+    }
+    const std::lock_guard<std::mutex> lock(gHand.mutex);
+    gHand.reports.push_back(HandReport{event, startTick + elapsed});
+  }
+  gHand.playing = false;
+}
+
+// Starts the block's hand and goes on at once; a hand still playing is waited for first, its time
+// counted as an "until"'s.
+bool StepHand(const ScriptCommand& cmd, int64_t now) {
+  if (gHand.playing) {
+    gScript.waitUntil = now + 1;
+    return false;
+  }
+  gScript.scriptMs += now - gScript.stepStart;
+  if (gHand.thread.joinable()) gHand.thread.join();
+  if (gHand.window == 0 || cmd.block.empty()) {
+    std::fprintf(stderr, "%s:%d: no window for a hand to move in, or nothing for it to do; the hand is skipped\n",
+                 gScript.name.c_str(), cmd.line);
+    return true;
+  }
+  InstallEventTimes(true);
+  gHand.startTick = os::GetTickCount();
+  gHand.startScript = gScript.scriptMs;
+  gHand.lastStamp = 0;
+  gHand.played = true;
+  gHand.stop = false;
+  gHand.playing = true;
+  gHand.thread = std::thread(PlayHand, cmd.block, gHand.window, gHand.startTick);
+  return true;
+}
+
 using StepHandler = bool (*)(const ScriptCommand&, int64_t);
 
 // By ScriptOp, in its order.
@@ -997,8 +1160,10 @@ constexpr StepHandler kStepHandlers[] = {
     StepCue,        // kCue
     StepSettle,     // kSettle
     StepGameVerb,   // kGame
+    StepHand,       // kHand
+    StepNothing,    // kEnd
 };
-static_assert(std::size(kStepHandlers) == static_cast<size_t>(ScriptOp::kGame) + 1);
+static_assert(std::size(kStepHandlers) == static_cast<size_t>(ScriptOp::kEnd) + 1);
 
 bool Step(const ScriptCommand& cmd, int64_t now) {
   const size_t op = static_cast<size_t>(cmd.op);
@@ -1105,6 +1270,7 @@ bool Init() {
 }
 
 void Shutdown() {
+  gHand.Stop();
   ClearKeyPresses();
   UnacquireKeyboard();
   UnacquireMouse();
@@ -1296,7 +1462,8 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_WINDOWEVENT:
-      if (gScript.active) return;  // the script is the only keyboard and mouse
+      // The script is the only keyboard and mouse, with the hand it moves.
+      if (gScript.active && !FromHand(event)) return;
       Dispatch(event);
       break;
     default:
@@ -1363,7 +1530,38 @@ void RaiseScriptCue(std::string_view name) {
   }
 #ifdef TEEMARK_TEST_BUILD
   std::printf("CUE %.*s\n", static_cast<int>(name.size()), name.data());
+  if (gHand.played) std::printf("hand: cue %.*s %u\n", static_cast<int>(name.size()), name.data(), os::GetTickCount());
   std::fflush(stdout);
+#endif
+}
+
+void SetHandWindow(uint32_t windowId) { gHand.window = windowId; }
+
+size_t HandReportsWaiting() {
+  const std::lock_guard<std::mutex> lock(gHand.mutex);
+  return gHand.reports.size();
+}
+
+void FeedHand() {
+#ifdef TEEMARK_TEST_BUILD
+  std::vector<HandReport> reports;
+  {
+    const std::lock_guard<std::mutex> lock(gHand.mutex);
+    reports.swap(gHand.reports);
+  }
+  // As SDL's X pump does with a real report: a raw motion's event is queued and then its time
+  // noted; a button's time is noted and then its event queued. SDL_PushEvent runs the event
+  // filter and watchers, so the report is marked and scaled as a real mouse's is.
+  for (HandReport& report : reports) {
+    const bool motion = report.event.type == SDL_MOUSEMOTION;
+    if (!motion) NoteServerTime(ServerReport::kButton, report.time);
+    if (SDL_PushEvent(&report.event) != 1) {
+      std::fprintf(stderr, "the hand's report was not queued: %s\n", SDL_GetError());
+      gTimes.buttonTimePending = false;
+      continue;
+    }
+    if (motion) NoteServerTime(ServerReport::kRawMotion, report.time);
+  }
 #endif
 }
 
@@ -1427,6 +1625,10 @@ constexpr VerbRule kVerbRules[] = {
     {"shot", ScriptOp::kShot, Shape::kRest, "shot needs a file name"},
     {"quit", ScriptOp::kQuit, Shape::kNothing, "quit takes nothing"},
     {"release", ScriptOp::kRelease, Shape::kNothing, "release takes nothing"},
+#ifdef TEEMARK_TEST_BUILD
+    {"hand", ScriptOp::kHand, Shape::kNothing, "hand takes nothing: its lines follow, up to end"},
+    {"end", ScriptOp::kEnd, Shape::kNothing, "end takes nothing"},
+#endif
 };
 
 constexpr int32_t kLongestWaitMs = 86400000;
@@ -1552,6 +1754,7 @@ bool ParseScriptLine(std::string_view line, ScriptCommand* command, std::string*
 }
 
 bool LoadScript(std::string_view text, std::string_view name) {
+  gHand.Stop();
   gScript.loaded = true;
   gScript.active = true;
   gScript.quit = false;
@@ -1570,6 +1773,8 @@ bool LoadScript(std::string_view text, std::string_view name) {
   bool clean = true;
   int lineNumber = 0;
   size_t pos = 0;
+  // A hand's block gathers its lines until its "end"; only a hand's own moves belong there.
+  std::optional<ScriptCommand> hand;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
@@ -1578,15 +1783,40 @@ bool LoadScript(std::string_view text, std::string_view name) {
     ScriptCommand command;
     std::string error;
     if (!ParseScriptLine(line, &command, &error)) {
+      // Reported below.
+    } else if (command.op == ScriptOp::kNone) {
+      // A blank line or a comment.
+    } else if (hand && command.op == ScriptOp::kEnd) {
+      gScript.commands.push_back(std::move(*hand));
+      hand.reset();
+    } else if (hand && (command.op == ScriptOp::kMove || command.op == ScriptOp::kDown ||
+                        command.op == ScriptOp::kUp || command.op == ScriptOp::kWait)) {
+      command.line = lineNumber;
+      hand->block.push_back(std::move(command));
+    } else if (hand) {
+      error = "a hand moves, presses, lets go and waits only (move, down, up, wait) before its end";
+    } else if (command.op == ScriptOp::kEnd) {
+      error = "end without a hand before it";
+    } else {
+      command.line = lineNumber;
+      if (command.op == ScriptOp::kHand) {
+        hand = std::move(command);
+      } else {
+        gScript.commands.push_back(std::move(command));
+      }
+    }
+    if (!error.empty()) {
       std::fprintf(stderr, "%s:%d: %s; the line is skipped: %.*s\n", gScript.name.c_str(), lineNumber,
                    error.c_str(), static_cast<int>(Trim(line).size()), Trim(line).data());
       clean = false;
-    } else if (command.op != ScriptOp::kNone) {
-      command.line = lineNumber;
-      gScript.commands.push_back(std::move(command));
     }
     if (end == text.size()) break;
     pos = end + 1;
+  }
+  if (hand) {
+    std::fprintf(stderr, "%s:%d: the hand has no end; it is skipped with its lines\n", gScript.name.c_str(),
+                 hand->line);
+    clean = false;
   }
   return clean;
 }
@@ -1608,7 +1838,12 @@ const std::vector<ScriptCommand>& ScriptCommands() { return gScript.commands; }
 // ---- tests --------------------------------------------------------------------------------
 
 // Joins the tests' one reset of every module (platform/statereset.h).
+const StateResetThreads kPlatformInputThreads([] { gHand.Stop(); });
 const StateReset kPlatformInputReset(kStateLayerPlatform, [] {
+  gHand.Stop();
+  gHand.window = 0;
+  gHand.lastStamp = 0;
+  gHand.played = false;
   gDev = Devices{};
   gTimes.notes.fill({});
   gTimes.nextMark = 0;

@@ -19,8 +19,13 @@
 // command before; the first from the first pump, when the game begins to look at its input.
 // "until FILE MS" waits until FILE exists (relative to the program's folder) or MS have passed:
 // a test that watches the program's output makes the file once what it waits for has shown.
+//
+// The test build's script can also move a hand of its own ("hand" ... "end"): a thread plays the
+// block's moves and buttons into SDL's own queue on its own clock, whether or not the game reads,
+// as a real mouse does; see the hand's section below.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -262,6 +267,8 @@ enum class ScriptOp : uint8_t {
   kCue,   // wait for the program's own cue (RaiseScriptCue)
   kSettle,  // wait until the window loop next finds nothing to do (NoteIdlePass)
   kGame,  // a verb the game carries out (test build): the whole line goes to the game's hook
+  kHand,  // a hand of its own plays the block (test build): see the hand's section below
+  kEnd,   // the end of a hand's block (never left among the script's commands)
 };
 
 struct ScriptCommand {
@@ -272,6 +279,7 @@ struct ScriptCommand {
   int scancode = 0;   // key, keydown, keyup: the SDL scan code
   std::string text;   // text: the characters in Windows-1252; shot, until: the file name; cue: its name;
                       // a game verb: its line
+  std::vector<ScriptCommand> block;  // hand: its lines (move, down, up, wait)
 };
 
 // ---- the program's own cues ------------------------------------------------------------------
@@ -336,6 +344,47 @@ inline constexpr int64_t kScriptHoldMs = 20;
 inline constexpr int64_t kScriptUntilPollMs = 50;
 inline constexpr int64_t kScriptReadTimeoutMs = 5000;
 inline constexpr int64_t kScriptReadyTimeoutMs = 60000;
+
+// ---- the hand (test build) ------------------------------------------------------------------
+
+// A script's own moves wait for the game to read each one, and reach it without passing SDL's
+// queue: a game that stops reading (a wait of its own at a swing's press) held the script's hand
+// back with it, and SDL's filter and watchers (the report's time, the renderer's scaling of a full
+// screen's relative motion) never saw them. A hand is the mouse a person moves instead:
+//   hand
+//   down left
+//   wait 50          # the hand still for 50 ms
+//   move 18 0        # a report of the mouse
+//   wait 25
+//   move 18 0
+//   up left          # at once after the move before it
+//   end
+//   cue hand-end 10000  # wait until the program has taken the hand's last report
+// A thread makes each line's report at its time on the hand's own clock, the block's waits summed
+// from the hand's start, and leaves it waiting, as a real report waits in the X server's
+// connection until the game next pumps its events: the pump (FeedHand) hands the waiting reports
+// into SDL's queue then, each with the hand's time of it noted as the server's time of a real
+// report is (SDL_PushEvent runs the event filter and watchers, so the report is marked and
+// scaled as a real mouse's is). A game that stops pumping gets the reports late, as one burst,
+// each still with its own time. The script goes on at once and should wait while the hand plays
+// ("cue hand-end", an "until"): the records are stamped on the script's clock where the script stood when the hand began plus the hand's own time since, so a script
+// that moved on meanwhile makes them wait for its clock. The program raises the cue "hand-end" as
+// it takes the last report. A "hand" while another plays waits for it to end. The test build
+// prints, on GetTickCount's clock (the game's own, as the records' stamps are made), "hand: down
+// T", "hand: up T" and "hand: last T" as the program takes a button's report and the last one,
+// and, once a hand has played, "hand: cue NAME T" beside each "CUE NAME", so a road measures how
+// soon the program answered what the hand did. Outside the test build "hand" and "end" are
+// unknown words.
+//
+// The display names the window the hand's events belong to (the renderer scales only its own
+// window's motion); 0 when there is none. A hand still playing is stopped by Shutdown, by a
+// script loaded afresh and by the tests' reset (its remaining lines are dropped).
+void SetHandWindow(uint32_t windowId);
+// The display's pump calls this before it reads SDL's queue: the hand's waiting reports go in.
+// Nothing outside the test build.
+void FeedHand();
+// How many of the hand's reports wait for the next pump (the tests wait on it).
+size_t HandReportsWaiting();
 
 // ---- tests --------------------------------------------------------------------------------
 // Forces the headless answer (focus always true) on or off instead of asking SDL.

@@ -1132,6 +1132,11 @@ i16 MouControlSwing(const WorldPos* ballPosition, u16 mode) {
   gSwingCtl.cancelPressed = false;
   gSwingCtl.captureOver = false;
   gSwingCtl.captureHeld = false;
+  // A swing's button starts up: the swing before it may have left its own held (a lesson's
+  // demonstration replays its button down to the end), and a live swing pressed at once after it
+  // then saw no press: the lesson never took the press as the start of the player's swing, and
+  // the swing flew as a shot with no comment.
+  gSwingCtl.button = 0;
   MouBeginSwingChecks();
   MouSetSwingFlag(1);
 

@@ -5,7 +5,10 @@
 // lately) is still shown for the swing: "lesson: feedback KEY unspoken".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -59,27 +62,44 @@ std::string Joined(const std::vector<std::string>& keys) {
   return s;
 }
 
+// The times the program printed after `mark` ("hand: up 1234"), in order: GetTickCount's clock.
+std::vector<int64_t> Times(const std::string& out, const std::string& mark) {
+  std::vector<int64_t> times;
+  for (const size_t at : Places(out, mark, 0)) times.push_back(std::stoll(out.substr(at + mark.size())));
+  return times;
+}
+
 class LessonComments : public shots::ReaderTest {};
 
-// The same step full screen (as a player starts the game), each swing commented on promptly: the
-// press that starts a swing used to give the comment's second of words first, reading no input
-// meanwhile, so the swing's reports came after it as one burst (full screen 2 of 3 swings were
-// lost, and the step gave up after 29 s). Each swing's comment comes within 2 s of the hand's
-// last movement (the program's cue "lesson-comment", waited for on the script's clock).
+// The same step full screen (as a player starts the game), each swing commented on promptly: full
+// screen 2 of 3 swings were lost and the step gave up after 29 s. The swings are made by the
+// script's hand, which makes its reports on its own clock whether the program reads or not; they
+// reach the program when it next pumps its events, each with the hand's time of it as a real
+// report's server time, its motion scaled by the renderer as a real mouse's is full screen. The
+// press that starts a swing once waited a second and more for the comment's words, pumping
+// nothing, and the swing's reports came after it as one burst; read with the time of that pump
+// (as before each report's server time was taken) they merged, and the swing was lost. Each
+// swing's comment (the first raised after the hand let go, before its next press) comes within
+// 2 s of the hand's last report, both on the program's own clock, so a slow machine's late script
+// is no fault of the program's. The first swing is pressed at once as the swing samples, as a
+// quick player does: the demonstration before it left its button held, the press was no press
+// to the swing, and the player's swing flew as a shot with no comment. No swing of the step
+// strikes the ball.
 TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
   LinkLessonData(run);
   testsupport::WriteFile(run.start / "lesson.txt", "lesson\n");
-  std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n";
+  std::string script = "wait 1000\nkey space\nuntil hand 30000\nclick 368 463\nuntil capture 60000\nsettle 30000\n"
+      "cue swing 0\n";  // the demonstration's swing: from here each swing's own
   for (int i = 0; i < 3; ++i) {
-    // Any comment still owed from before the swing is taken first: only the swing's own counts.
-    script += "click 330 456\ncue swing 20000\nwait 500\ncue lesson-comment 0\n" + HandSwing(20, 18) +
-              "cue lesson-comment 2000\nuntil ended" + std::to_string(i + 1) + " 30000\nsettle 30000\n";
+    // The first swing at once; then the hand rests half a second on the mouse before each.
+    script += "click 330 456\ncue swing 20000\nhand\n" + std::string(i == 0 ? "" : "wait 500\n") + HandSwing(20, 18) +
+              "end\ncue hand-end 10000\nuntil ended" + std::to_string(i + 1) + " 30000\nsettle 30000\n";
   }
   script += "quit\n";
   std::map<std::string, std::string> env = shots::kGameEnv;
-  env.erase("TEEMARK_WINDOWED");  // full screen, as scripts/play starts it
+  env["TEEMARK_WINDOWED"] = "0";  // full screen, as scripts/play starts it (the roads run windowed)
   run.Run(script, env, {"-wireplay"}, std::chrono::seconds(180),
           {{"lesson: hand choice", 1, "hand"},
            {"lesson: step 2 INTRO04", 1, "capture"},
@@ -88,10 +108,27 @@ TEST_F(LessonComments, FullScreenEverySwingIsCommentedWithinTwoSecondsOfItsEnd) 
            {"lesson: after shot 4 kind 2", 3, "ended3"}});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
-  EXPECT_EQ(out.find("cue lesson-comment not raised within 2000 ms"), std::string::npos) << out;
   const size_t step = out.find("lesson: step 2 INTRO04");
   ASSERT_NE(step, std::string::npos) << out;
   EXPECT_EQ(Places(out, "lesson: after shot 4 kind 2", step).size(), 3u) << out;
+  EXPECT_TRUE(Places(out, "CUE flight", step).empty()) << "a swing of the step struck the ball\n" << out;
+  const std::vector<int64_t> downs = Times(out, "hand: down ");
+  const std::vector<int64_t> ups = Times(out, "hand: up ");
+  const std::vector<int64_t> lasts = Times(out, "hand: last ");
+  const std::vector<int64_t> comments = Times(out, "hand: cue lesson-comment ");
+  ASSERT_EQ(downs.size(), 3u) << out;
+  ASSERT_EQ(ups.size(), 3u) << out;
+  ASSERT_EQ(lasts.size(), 3u) << out;
+  for (size_t i = 0; i < 3; ++i) {
+    const int64_t next = i + 1 < downs.size() ? downs[i + 1] : INT64_MAX;
+    const auto comment =
+        std::find_if(comments.begin(), comments.end(), [&](int64_t t) { return t >= ups[i] && t < next; });
+    ASSERT_NE(comment, comments.end()) << "swing " << i + 1 << " was not commented on\n" << out;
+    std::printf("swing %zu: commented %lld ms after the hand's last report\n", i + 1,
+                static_cast<long long>(*comment - lasts[i]));
+    EXPECT_LE(*comment - lasts[i], 2000) << "swing " << i + 1 << ": its comment came " << *comment - lasts[i]
+                                         << " ms after the hand's last report\n" << out;
+  }
 }
 
 // The first lesson's first swing step, the right hand chosen: three swings, each as the step's

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/system.h"
 
 namespace {
@@ -909,6 +912,82 @@ TEST_F(InputDevices, AGameVerbTheGameNeverTakesIsGivenUpAfterItsTime) {
   RunFrame();
   EXPECT_TRUE(in::ScriptWantsQuit());
   in::SetGameVerbHook(nullptr);
+}
+
+// A hand's block is one command holding its own lines, which the script itself never steps; a
+// line a hand cannot make, an "end" without a hand and a hand without its end are reported by
+// line number and left out (an unclosed hand with all its lines: half a swing is no swing).
+TEST_F(InputDevices, AHandsBlockIsGatheredAndItsFaultsReported) {
+  ::testing::internal::CaptureStderr();
+  const bool clean = in::LoadScript(
+      "hand\ndown left\nwait 50\nmove 18 0\nkey a\nup left\nend\nend\nquit\nhand\nmove 1 0\n", "hands.txt");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(clean);
+  EXPECT_NE(err.find("hands.txt:5:"), std::string::npos) << err;   // a key is no hand's
+  EXPECT_NE(err.find("hands.txt:8:"), std::string::npos) << err;   // end without a hand
+  EXPECT_NE(err.find("hands.txt:10:"), std::string::npos) << err;  // the hand never ends
+  const auto& commands = in::ScriptCommands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].op, in::ScriptOp::kHand);
+  EXPECT_EQ(commands[0].line, 1);
+  std::vector<in::ScriptOp> ops;
+  for (const in::ScriptCommand& c : commands[0].block) ops.push_back(c.op);
+  EXPECT_EQ(ops, (std::vector<in::ScriptOp>{in::ScriptOp::kDown, in::ScriptOp::kWait, in::ScriptOp::kMove,
+                                            in::ScriptOp::kUp}));
+  EXPECT_EQ(commands[0].block[2].a, 18);
+  EXPECT_EQ(commands[1].op, in::ScriptOp::kQuit);
+}
+
+// A hand moves on its own clock, as a person's does, and its reports wait until the game pumps
+// its events, as a real mouse's wait in the X server's connection. A game that pumps nothing for a
+// second (a comment's words waited for at a swing's press) gets the swing's reports at its next
+// pump as one burst; each still keeps the time the hand made it (20 ms apart, as the block's waits
+// say), so they stay the swing's own samples rather than merge into one. The press is pumped at
+// once, so the program knows how far the hand's clock stands from its own, as a real server's is
+// learnt from reports read promptly.
+TEST_F(InputDevices, AHandsReportsPumpedLateKeepTheTimesTheHandMadeThem) {
+  setenv("TEEMARK_WINDOWED", "1", 1);
+  in::SetHeadlessForTests(false);
+  ASSERT_TRUE(disp::CreateMainWindow("The Teemark", nullptr));
+  InitAndAcquire();
+  ASSERT_TRUE(in::LoadScript("hand\ndown left\nwait 20\nmove 5 0\nwait 20\nmove 7 0\nwait 20\nup left\nend\n"
+                             "wait 100000\n", "late.txt"));
+  auto waitFor = [](size_t reports) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (in::HandReportsWaiting() < reports && std::chrono::steady_clock::now() < giveUp) {
+      SDL_Delay(2);
+    }
+    return in::HandReportsWaiting() >= reports;
+  };
+  std::vector<in::MouseRecord> records;
+  auto readAll = [&records] {
+    std::array<in::MouseRecord, 64> out{};
+    uint32_t count = 0;
+    while (in::GetMouseData(out, &count) == in::Status::kOk && count > 0) records.insert(records.end(), out.begin(), out.begin() + count);
+  };
+  disp::PumpEvents();  // the script starts the hand; the test clock stands still while it plays
+  ASSERT_TRUE(waitFor(1));
+  disp::PumpEvents();  // the press, read at once
+  readAll();
+  ASSERT_TRUE(waitFor(3));
+  SetMs(1000 + 1000);  // a second without a pump
+  disp::PumpEvents();
+  readAll();
+  disp::DestroyMainWindow();
+  unsetenv("TEEMARK_WINDOWED");
+  in::SetHeadlessForTests(true);
+
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].offset, in::kMouseOffsetButton0);
+  EXPECT_EQ(records[0].data, in::kMouseButtonDown);
+  EXPECT_EQ(records[1].offset, in::kMouseOffsetX);
+  EXPECT_EQ(static_cast<int32_t>(records[1].data), 5);
+  EXPECT_EQ(static_cast<int32_t>(records[2].data), 7);
+  EXPECT_EQ(records[3].offset, in::kMouseOffsetButton0);
+  EXPECT_EQ(records[3].data, 0u);
+  for (size_t i = 1; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].timeStamp - records[i - 1].timeStamp, 20u) << "record " << i;
+  }
 }
 
 #endif  // TEEMARK_TEST_BUILD
