@@ -322,6 +322,9 @@ ErrorCode GscCreatePlayScreen() {
   PS_TRY(FlagWindows(screen));
   WinHandle hwnd = 0;
   PS_TRY(Create(&hwnd, 242, 31, kDisabled, 0, 0, 0, 0, screen, 1));
+  // His shadow lies on the ground beside him: behind every panel built after it (the plan inset,
+  // the lie box, the Swing button), in a paint of the whole screen as in its own paint alone.
+  PS_TRY(ShdCreateWindow(screen));
   PS_TRY(PictureWindow(&hwnd, 246, 87, kHidden, 0, 0, screen, 0, "GOLFBALL.TGA", false));
   PS_TRY(Create(&hwnd, kPsPlanView, 46, kHidden, 520, 100, 0, 0, screen, 0));
   WinHandle preview = 0;
@@ -344,7 +347,6 @@ ErrorCode GscCreatePlayScreen() {
   WinSendMessage(hwnd, kWmCommand, kCmdComposeFace, 1);
   PS_TRY(FbbCreateBar(kPsScreen));
   PS_TRY(OptionsButton(screen));
-  PS_TRY(ShdCreateWindow(screen));
   PS_TRY(WindPanel(screen));
   PS_TRY(ViewToggle(screen));
   PS_TRY(DrpCreateDropBackWindows(screen));

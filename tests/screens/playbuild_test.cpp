@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
 #include "anim/golfer.h"
+#include "anim/shadow.h"
 #include "anim/swingtable.h"
 #include "core/errors.h"
 #include "core/setup.h"
@@ -334,6 +336,43 @@ TEST_F(PlayBuild, AfterShotButtonsByKindMatchResultAndControlState) {
   EXPECT_EQ(lost.buttons[3].wid, 296);
   EXPECT_EQ(lost.buttons[3].y, 181);
   EXPECT_STREQ(lost.background, "AFTERBKU.EGB");
+}
+
+// The golfer's shadow lies on the ground: every panel of the play screen stands in front of it,
+// in a paint of the whole screen (children in list order) as in the shadow's own paint at each
+// frame of his swing, which leaves what stands in front of it whole. The shadow's window was
+// once built late in the list, after the plan inset, the lie box and the Swing button: a golfer
+// at the view's left edge darkened a band across the inset's frame. Expected, from the screen's
+// picture and not from the build's order: each panel's whole rectangle is shielded from the
+// shadow's paint, and each panel comes after the shadow in the screen's list.
+TEST_F(PlayBuild, EveryPanelStandsInFrontOfTheGolfersShadow) {
+  ASSERT_EQ(GscCreatePlayScreen(), 0);
+  ASSERT_TRUE(WinWindowIDExists(kShdWindowId));
+  const WinHandle shadow = WinGetWinHandleFromWindowID(kShdWindowId);
+  const WinHandle screen = WinGetWinHandleFromWindowID(kPsScreen);
+  ASSERT_EQ(WinGetRecord(shadow).parent, screen);
+  u16 count = 0;
+  const u16* slots = WinGetChildSlots(screen, &count);
+  ASSERT_NE(slots, nullptr);
+  const auto slotOf = [&](WinHandle hwnd) { return std::find(slots, slots + count, hwnd) - slots; };
+  const WindowID panels[] = {kPsPlanView,  kPsSwingButton, kPsOptionsButton, kPsLiePicture, kPsClubButton,
+                             kPsWindPanel, kPsStancePanel, kPsViewToggle,    kPsChipBar,    kPsPreview};
+  for (const WindowID wid : panels) {
+    ASSERT_TRUE(WinWindowIDExists(wid)) << wid;
+    EXPECT_GT(slotOf(WinGetWinHandleFromWindowID(wid)), slotOf(shadow)) << wid;
+  }
+  // The panels shown at an address with a picture of their own: the mask the shadow's paint
+  // alone takes covers each of them whole.
+  for (const WindowID wid : {kPsSwingButton, kPsOptionsButton, kPsLiePicture, kPsWindPanel}) {
+    SCOPED_TRACE(wid);
+    const WindowRecord r = At(wid);
+    ASSERT_EQ(r.style & kWsHidden, 0u);
+    ASSERT_GT(r.w, 0);
+    ASSERT_GT(r.h, 0);
+    std::vector<u8> front(static_cast<size_t>(r.w) * r.h, 0);
+    WinMaskWindowsInFront(shadow, r.x, r.y, r.w, r.h, front.data(), kPsSceneWindows, kPsSceneWindowCount);
+    EXPECT_EQ(std::count(front.begin(), front.end(), u8{255}), static_cast<std::ptrdiff_t>(front.size()));
+  }
 }
 
 // The practice hole's header and level buttons stand on the play screen beside the drop panel:

@@ -842,8 +842,8 @@ stop_game
 # as its frames and words come (pv-H-UNITS-Ts, T the seconds since Start) and its first address;
 # holes 2 and 17 in yards (the English text's default), then the game options' Metric and holes
 # 2, 5, 8 and 12 in metres; the course description's length in each. Then a match against a
-# stored computer golfer, who plays first: Esc at his first address, the in-game menu's Quit (the
-# question, the flag's cloth behind it), No, and his flight and result panels as they come. Last, the input script
+# stored computer golfer, who plays first: Esc at his first address, the in-game menu's Quit (his
+# swing takes no clicks and is over in a second or two: the question comes at the next address), No, and his flight and result panels as they come. Last, the input script
 # puts the ball in the rough left of hole 1's first fairway, where the view shows the golfer at
 # its left edge behind the plan inset, and hands over: the inset's frame stands in front of him,
 # at his address and through his swing.
