@@ -29,6 +29,7 @@ namespace {
 using netpair::Lines;
 using netpair::PrepareHostAndJoiner;
 using netpair::WithoutOffer;
+using shots::DumpOnFailure;
 using shots::NetRun;
 
 // A line without its first words up to and with the program clock's milliseconds
@@ -38,28 +39,6 @@ std::string WithoutClock(const std::string& line) {
   const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
   return second == std::string::npos ? line : line.substr(second + 1);
 }
-
-// Both programs' output and network traces when the road has failed; every screenshot kept with
-// TEEMARK_NET_ROAD_SHOTS=DIR.
-struct DumpOnFailure {
-  NetRun& run;
-  ~DumpOnFailure() {
-    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
-      for (size_t i : {0u, 1u}) {
-        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
-          if (entry.path().extension() != ".bmp") continue;
-          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
-                                     std::filesystem::copy_options::overwrite_existing);
-        }
-      }
-    }
-    if (!::testing::Test::HasFailure()) return;
-    for (size_t i : {0u, 1u}) {
-      std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
-                  testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
-    }
-  }
-};
 
 // Player select's New (218, 288), player creation's name box (222, 70), emptied and given the
 // name, and its Save (577, 405); back on player select, the first saved player (200, 92) taken

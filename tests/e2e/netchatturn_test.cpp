@@ -22,6 +22,7 @@ namespace {
 
 using netpair::Lines;
 using netpair::PrepareHostAndJoiner;
+using shots::DumpOnFailure;
 using shots::NetRun;
 
 // The place in `output` of the `n`th line holding `text` (from 1), or npos.
@@ -33,28 +34,6 @@ size_t Nth(const std::string& output, const std::string& text, size_t n) {
   }
   return at;
 }
-
-// Both programs' output and network traces when the road has failed; every screenshot kept with
-// TEEMARK_NET_ROAD_SHOTS=DIR.
-struct DumpOnFailure {
-  NetRun& run;
-  ~DumpOnFailure() {
-    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
-      for (size_t i : {0u, 1u}) {
-        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
-          if (entry.path().extension() != ".bmp") continue;
-          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
-                                     std::filesystem::copy_options::overwrite_existing);
-        }
-      }
-    }
-    if (!::testing::Test::HasFailure()) return;
-    for (size_t i : {0u, 1u}) {
-      std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
-                  testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
-    }
-  }
-};
 
 // The road: the host's player tees first. At that address the host presses C (the panel opens at
 // its place there, 270,50) and tees off with it open; the panel stands beside the result (at

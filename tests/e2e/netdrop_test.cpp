@@ -30,6 +30,7 @@ namespace {
 using netpair::Lines;
 using netpair::PrepareHostAndJoiner;
 using netpair::WithoutOffer;
+using shots::DumpOnFailure;
 using shots::NetRun;
 
 // The play screen's places. The Options button (206); the in-game menu's rows, built from the
@@ -90,29 +91,6 @@ std::string Steps(const std::string& steps, const std::string& name) {
   }
   return script;
 }
-
-// The lines of each program printed for a failing road, with its network trace.
-struct DumpOnFailure {
-  NetRun& run;
-  ~DumpOnFailure() {
-    // With TEEMARK_NET_ROAD_SHOTS=DIR every screenshot of both programs is kept there for a
-    // person to look at (each name taken by the program that wrote it).
-    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
-      for (size_t i : {0u, 1u}) {
-        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
-          if (entry.path().extension() != ".bmp") continue;
-          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
-                                     std::filesystem::copy_options::overwrite_existing);
-        }
-      }
-    }
-    if (!::testing::Test::HasFailure()) return;
-    for (size_t i : {0u, 1u}) {
-      std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
-                  testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
-    }
-  }
-};
 
 struct Order {
   const char* name;

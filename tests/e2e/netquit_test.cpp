@@ -42,6 +42,7 @@ using netpair::PrepareHostAndJoiner;
 using netpair::SetGlobal;
 using netpair::WithoutOffer;
 
+using shots::DumpOnFailure;
 using shots::NetRun;
 
 // The play screen's places: the Swing button (204, at 248, 440), the Options button (206) and,
@@ -76,29 +77,6 @@ void CueBoth(NetRun& run, size_t who, const std::string& text, size_t count, con
     }
   }
 }
-
-// The lines of each program printed for a failing road, with its network trace; and, with
-// TEEMARK_NET_ROAD_SHOTS=DIR, every screenshot of both programs kept there for a person to look
-// at (each name taken by the program that wrote it).
-struct DumpOnFailure {
-  NetRun& run;
-  ~DumpOnFailure() {
-    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
-      for (size_t i : {0u, 1u}) {
-        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
-          if (entry.path().extension() != ".bmp") continue;
-          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
-                                     std::filesystem::copy_options::overwrite_existing);
-        }
-      }
-    }
-    if (!::testing::Test::HasFailure()) return;
-    for (size_t i : {0u, 1u}) {
-      std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
-                  testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
-    }
-  }
-};
 
 // The menu's Quit and the question over the play screen: screenshots NAME-before.bmp of the
 // play screen, then NAME.bmp of the question (the pointer on No, where the question puts it).

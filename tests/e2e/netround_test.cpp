@@ -46,6 +46,7 @@ using netpair::PrepareHostAndJoiner;
 using netpair::SetGlobal;
 using netpair::WithoutOffer;
 
+using shots::DumpOnFailure;
 using shots::GameRun;
 using shots::NetRun;
 
@@ -69,18 +70,6 @@ void KeepShots(NetRun& run) {
     }
   }
 }
-
-// Both programs' output and network traces, printed when the road has failed, however it ends.
-struct DumpOnFailure {
-  NetRun& run;
-  ~DumpOnFailure() {
-    if (!::testing::Test::HasFailure()) return;
-    for (size_t i : {0u, 1u}) {
-      std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
-                  testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
-    }
-  }
-};
 
 // The play options' holes: the list's lines (x 186, 101 wide, from y 191 20 apart: all, the
 // front nine, the back nine, chosen ones) and the hole-count panel's cells (22 x 16, hole h's

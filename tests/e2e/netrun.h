@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -257,6 +259,29 @@ class NetRun {
     size_t nth = 1;
   };
   std::vector<Watched> cues_;
+};
+
+// Both programs' output and network traces printed when the road has failed; with
+// TEEMARK_NET_ROAD_SHOTS=DIR every screenshot of both programs is kept there for a person to look
+// at (each name taken by the program that wrote it).
+struct DumpOnFailure {
+  NetRun& run;
+  ~DumpOnFailure() {
+    if (const char* keep = std::getenv("TEEMARK_NET_ROAD_SHOTS"); keep != nullptr) {
+      for (size_t i : {0u, 1u}) {
+        for (const auto& entry : std::filesystem::directory_iterator(run.program(i).run->start.path())) {
+          if (entry.path().extension() != ".bmp") continue;
+          std::filesystem::copy_file(entry.path(), std::filesystem::path(keep) / entry.path().filename(),
+                                     std::filesystem::copy_options::overwrite_existing);
+        }
+      }
+    }
+    if (!::testing::Test::HasFailure()) return;
+    for (size_t i : {0u, 1u}) {
+      std::printf("---- program %zu\n%s\n---- its trace\n%s\n", i, run.program(i).output.c_str(),
+                  testsupport::ReadFile(run.program(i).run->start / "trace.txt").c_str());
+    }
+  }
 };
 
 // A machine's H word as the NETLOG lines print it.
