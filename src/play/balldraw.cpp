@@ -26,6 +26,7 @@
 #include "sim/ballflight.h"
 #include "play/holestart.h"
 #include "play/player.h"
+#include "window/screenids.h"
 #include "window/window.h"
 #include "window/winclasses.h"
 #include "window/wingeom.h"
@@ -422,8 +423,8 @@ u32 GamPanelCover(i16 left, i16 top, i16 right, i16 bottom) {
   // they are open.
   const auto standing = [](WindowID panel) {
     if (WinWindowIDExists(panel) == 0) return false;
-    if (panel == 218) return OptGetOption(3) == 1;
-    if (panel == 350 || panel == 214) return WinIsWindowIDVisible(panel) != 0;
+    if (panel == kPsPlanView) return OptGetOption(3) == 1;
+    if (panel == kPsChipBar || panel == kPsClubBag) return WinIsWindowIDVisible(panel) != 0;
     return true;
   };
   // Without the window system (the tools, the scene's own tests) no panel stands anywhere.
