@@ -124,6 +124,21 @@ void ApplyDepth(u8* coverage, i16 x, i16 y, i32 depth) {
   for (i16 r = 0; r < h; ++r) std::memcpy(coverage + r * kBallRectWidth, packed + r * w, static_cast<size_t>(w));
 }
 
+// The panels, buttons and questions that stand over the view keep the balls and their shadows off
+// them, as they keep the golfer's frames: the balls are drawn at each frame of a flight straight
+// into the screen, over a question asked meanwhile too.
+void ApplyWindowsInFront(u8* coverage, i16 x, i16 y, u16 w, u16 h) {
+  if (WinWindowIDExists(kGolferWindow) == 0) return;
+  std::array<u8, kBallRectWidth * kBallRectWidth> front{};
+  WinMaskWindowsInFront(WinGetWinHandleFromWindowID(kGolferWindow), x, y, w, h, front.data(), kPsSceneWindows,
+                        kPsSceneWindowCount);
+  for (u16 r = 0; r < h; ++r) {
+    for (u16 c = 0; c < w; ++c) {
+      if (front[r * w + c] != 0) coverage[r * kBallRectWidth + c] = 0;
+    }
+  }
+}
+
 // The ball into a window's picture: 6 x n pixels, the window sized and moved to the ball.
 void BallIntoWindow(WinHandle target, const u16* pixels, i16 x, i16 y, u16 n) {
   BitmapInfo info;
@@ -212,6 +227,8 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
       // Tested 2 cm farther from the camera than it is.
       ApplyDepth(coverage, x, y, static_cast<i32>(ballDepth - kTwoCentimetres));
       coverage = MemPointer<u8>(gBlocks.coverage);
+      // The ball's own window is a window among the others: their paint lays them over it.
+      if (target == kBallToBackBuffer) ApplyWindowsInFront(coverage, x, y, kBallRectWidth, n);
       gLastBallShown = static_cast<u16>(std::count_if(coverage, coverage + n * kBallRectWidth, [](u8 c) { return c != 0; }));
       PollSound();
       u16* background = MemPointer<u16>(rec[kBallBackground]);
@@ -248,6 +265,7 @@ void GamDrawPlayerBall(const WorldPos* ball, const WorldPos* shadow, u16 pass, B
       i16 rect[4] = {sx, sy, sx, sy};
       CamGetDepthMask(gBlocks.coverage, rect, static_cast<i32>(shadowDepth - kTwoCentimetres), kSceneSlot, 2);
       coverage = MemPointer<u8>(gBlocks.coverage);
+      ApplyWindowsInFront(coverage, sx, sy, 1, 1);
       shadowDrawn = coverage[0] != 0;
     }
     if (shadowDrawn) {

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/errors.h"
 #include "core/input.h"
 #include "core/memory.h"
+#include "display/draw.h"
 #include "display/font.h"
 #include "display/screen.h"
 #include "window/gadget.h"
+#include "window/screenids.h"
 #include "window/winclassids.h"
 #include "window/window.h"
 #include "window/winlooks.h"
@@ -24,6 +27,9 @@ struct WinGeomState {
   // The pointer note: the text window shown inside another, 0 when none is shown.
   WinHandle noteWindow = 0;
   bool noteShown = false;
+  // Set while the windows in front of a repainted one are painted again: a paint among them that
+  // repaints a window of its own starts no second such pass.
+  bool paintingInFront = false;
 };
 WinGeomState gWinGeom;
 
@@ -58,12 +64,21 @@ bool HitTest(const WindowRecord& r, u16 x, u16 y) {
          static_cast<u32>(y) <= static_cast<u32>(r.y) + r.h - 1 && r.w != 0 && r.h != 0;
 }
 
+void PaintTreesInFront(WinHandle hwnd);
+
+// The window's paint, and what stands in front of it painted again over it: a window that
+// repaints itself alone (a button lit, a video's next frame, the flag's area) is drawn over
+// whatever the last paint of the whole tree laid on it.
 void Repaint(WinHandle hwnd) {
   if (gWinGeom.repaintLock != 0) return;
   WinSendMessage(hwnd, kWmPaint, 0, 0);
+  PaintTreesInFront(hwnd);
   if (WinScreenUpdatesHeld()) return;
   ScrUpdateScreen();
-  if (ScrGetRepaintAgain()) WinSendMessage(hwnd, kWmPaint, 0, 0);
+  if (ScrGetRepaintAgain()) {
+    WinSendMessage(hwnd, kWmPaint, 0, 0);
+    PaintTreesInFront(hwnd);
+  }
 }
 
 }  // namespace
@@ -280,6 +295,96 @@ u16 WinIsWindowShownOnScreen(WinHandle hwnd) {
   }
   return 0;
 }
+
+namespace {
+
+struct Area {
+  i32 left, top, right, bottom;  // right and bottom outside
+  bool empty() const { return left >= right || top >= bottom; }
+};
+
+Area Meet(const Area& a, const Area& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+Area RecordArea(const WindowRecord& r) {
+  return {r.x, r.y, static_cast<i32>(r.x) + r.w, static_cast<i32>(r.y) + r.h};
+}
+
+// Where a shown tree may paint: its own rectangle and those of its shown children, which may
+// reach past it.
+Area TreeArea(WinHandle hwnd, u32 depth) {
+  const WindowRecord& r = WinGetRecord(hwnd);
+  Area area = RecordArea(r);
+  if (depth > 64) return area;
+  GadForEachChild(hwnd, [&](WinHandle child) {
+    if (!WinIsValidHandle(child) || (WinGetRecord(child).style & kWsHidden) != 0) return;
+    const Area inner = TreeArea(child, depth + 1);
+    if (inner.empty()) return;
+    area = area.empty() ? inner
+                        : Area{std::min(area.left, inner.left), std::min(area.top, inner.top),
+                               std::max(area.right, inner.right), std::max(area.bottom, inner.bottom)};
+  });
+  return area;
+}
+
+// Paints the tree again, keeping only what it lays inside `keep`: the rest of the screen is put
+// back as it was, so that a panel half over the repainted window is not drawn twice where it
+// stands over nothing that changed (its text's soft edges would darken).
+void PaintTreeInside(WinHandle tree, const Area& keep) {
+  const Area screen{0, 0, kScrWidth, kScrHeight};
+  const Area reach = Meet(TreeArea(tree, 0), screen);
+  const Area inside = Meet(reach, keep);
+  if (inside.empty()) return;
+  const u32 bytes = ScrGetDrawBytesPerPixel();
+  const auto saved = [&](const Area& a) {
+    std::vector<u8> pixels(static_cast<size_t>(a.right - a.left) * static_cast<size_t>(a.bottom - a.top) * bytes);
+    ScrSaveRect(pixels.data(), static_cast<i16>(a.left), static_cast<i16>(a.top), static_cast<i16>(a.right - a.left),
+                static_cast<i16>(a.bottom - a.top));
+    return pixels;
+  };
+  const std::vector<u8> before = saved(reach);
+  WinSendMessage(tree, kWmPaint, 0, 0);
+  const std::vector<u8> painted = saved(inside);
+  ScrBlitBitmap(before.data(), static_cast<i16>(reach.left), static_cast<i16>(reach.top),
+                static_cast<i16>(reach.right - reach.left), static_cast<i16>(reach.bottom - reach.top));
+  ScrBlitBitmap(painted.data(), static_cast<i16>(inside.left), static_cast<i16>(inside.top),
+                static_cast<i16>(inside.right - inside.left), static_cast<i16>(inside.bottom - inside.top));
+}
+
+// The shown trees a paint of the whole tree lays after `hwnd` (the later siblings of the window
+// and of each window it stands in), each painted again over the window's rectangle in that
+// order. The play view's sprites (the golfer, his shadow, the ball, the aim marker) are drawn by
+// their own paints, which already keep to what stands in front of them.
+void PaintTreesInFront(WinHandle hwnd) {
+  if (gWinGeom.paintingInFront || !WinIsValidHandle(hwnd) || hwnd == kWinRootHandle) return;
+  const Area own = RecordArea(WinGetRecord(hwnd));
+  if (own.empty()) return;
+  gWinGeom.paintingInFront = true;
+  for (u32 depth = 0; depth < 64 && WinIsValidHandle(hwnd) && hwnd != kWinRootHandle; ++depth) {
+    const WinHandle parent = WinGetRecord(hwnd).parent;
+    if (parent == 0 || !WinIsValidHandle(parent)) break;
+    u16 count = 0;
+    const u16* slots = WinGetChildSlots(parent, &count);
+    std::vector<WinHandle> later;
+    bool after = false;
+    for (u16 i = 0; slots != nullptr && i < count; ++i) {
+      if (after && slots[i] != 0) later.push_back(slots[i]);
+      if (slots[i] == hwnd) after = true;
+    }
+    for (const WinHandle tree : later) {
+      if (!WinIsValidHandle(tree)) continue;
+      const WindowRecord& r = WinGetRecord(tree);
+      if ((r.style & kWsHidden) != 0) continue;
+      if (std::find(std::begin(kPsSceneWindows), std::end(kPsSceneWindows), r.wid) != std::end(kPsSceneWindows)) continue;
+      PaintTreeInside(tree, own);
+    }
+    hwnd = parent;
+  }
+  gWinGeom.paintingInFront = false;
+}
+
+}  // namespace
 
 namespace {
 

@@ -80,7 +80,10 @@ void WinMaskWindowsInFront(WinHandle hwnd, i32 x, i32 y, i32 w, i32 h, u8* mask,
 // nothing while the repaint lock is set.
 void WinRepaintAll();
 // Paints the window and its children, when it is shown on the screen (WinIsWindowShownOnScreen):
-// a window of a hidden panel paints nothing.
+// a window of a hidden panel paints nothing. The shown windows a paint of the whole tree lays
+// over it (those WinMaskWindowsInFront names, but for the play view's sprites) are painted again
+// over its rectangle, and only there: a question stays whole over a video that shows its next
+// frame beneath it.
 void WinRepaintWindow(WinHandle hwnd);
 void WinLockRepaint();
 void WinUnlockRepaint();

@@ -19,6 +19,7 @@
 #include "play/holestart.h"
 #include "support/memoryscreen.h"
 #include "core/memoryids.h"
+#include "window/screenids.h"
 #include "window/window.h"
 #include "window/wingeom.h"
 #include "window/winlooks.h"
@@ -196,6 +197,51 @@ TEST_F(BallDraw, NothingInsideTheVideoWindowWhileItFollows) {
   GamSetVideoFollow(0);
   rec = Draw(At(-1, 1.5, -5));
   EXPECT_EQ(rec[kBallWanted], 1);
+}
+
+// A question asked during a flight ("Do you really want to quit?" while a computer golfer plays
+// on) stands in front of the view: the balls drawn at each frame straight into the screen (the
+// one in flight, the others at rest) and the shadow's pixel stay off it, as the golfer's frames
+// do. Before, a ball at rest down the fairway stood as a dot in the question's words.
+TEST_F(BallDraw, AQuestionInFrontOfTheViewKeepsTheBallsAndTheShadowOffIt) {
+  ASSERT_EQ(WinCreateRootWindow(4), 0);
+  constexpr u16 kPictureClass = 301;
+  WinRegisterClass(kPictureClass, 4, WinDefWindowProc);
+  WinHandle golfer = 0;
+  ASSERT_EQ(WinCreateWindow(&golfer, kPsGolferWindow, kPictureClass, kWsEnabled, 0, 0, 0, 0, kWinRootHandle, 0), 0);
+  // Where the ball and its shadow fall with nothing in front of the view.
+  const WorldPos ball = At(-1, 1.5, -5);
+  BallMarkerRecord rec = Draw(ball, true, 0.0);
+  ASSERT_EQ(rec[kBallWanted], 1);
+  ASSERT_EQ(rec[kShadowWanted], 1);
+  const i16 bx = static_cast<i16>(rec[kBallX]), by = static_cast<i16>(rec[kBallY]);
+  const u16 n = rec[kBallHeight];
+  const i16 sx = static_cast<i16>(rec[kShadowX]), sy = static_cast<i16>(rec[kShadowY]);
+  GamDrawMarkerPair(&rec);
+  ASSERT_EQ(screen_.pixels, photo_);
+  // A question made after the golfer, with a picture, over the ball's left half and the shadow.
+  const auto question = [&](WindowID wid, i16 x, i16 y, u16 w, u16 h) {
+    WinHandle hwnd = 0;
+    EXPECT_EQ(WinCreateWindow(&hwnd, wid, kPictureClass, kWsEnabled, x, y, w, h, kWinRootHandle, 0), 0);
+    BitmapInfo look;
+    look.format = WinScreenFormatCode();
+    look.width = w;
+    look.height = h;
+    void* pixels = nullptr;
+    EXPECT_EQ(MemAllocateMemory(static_cast<u32>(w) * h * 2, &look.pixels, &pixels, MID_WIN, 0), 0);
+    EXPECT_EQ(WinSetWindowImage(hwnd, &look), 0);
+    return hwnd;
+  };
+  question(100, static_cast<i16>(bx - 10), static_cast<i16>(by - 10), static_cast<u16>(10 + n / 2), static_cast<u16>(n + 20));
+  question(101, static_cast<i16>(sx - 1), static_cast<i16>(sy - 1), 3, 3);
+  rec = Draw(ball, true, 0.0);
+  EXPECT_EQ(rec[kShadowWanted], 0) << "the shadow's pixel lies under a question";
+  EXPECT_EQ(screen_.At(sx, sy), photo_[static_cast<size_t>(sy) * 640 + sx]);
+  bool inside = false;
+  EXPECT_GT(Changed(bx + n / 2, by, n - n / 2, n, &inside), 0) << "the half clear of the question is drawn";
+  EXPECT_TRUE(inside) << "nothing under the question changed";
+  GamDrawMarkerPair(&rec);
+  EXPECT_EQ(screen_.pixels, photo_);
 }
 
 TEST_F(BallDraw, WithRepaintAgainTheRecordsRotateAndThePairsAlternate) {

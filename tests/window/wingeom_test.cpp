@@ -14,6 +14,9 @@
 #include "window/winlayout.h"
 #include "window/winlooks.h"
 #include "core/memoryids.h"
+#include "display/draw.h"
+#include "support/memoryscreen.h"
+#include "window/screenids.h"
 
 namespace {
 
@@ -328,6 +331,69 @@ TEST_F(GeometryTest, TheWindowsInFrontOfASpriteAreItsShownLaterSiblingsAndTheirA
   std::vector<u8> offset(20 * 20, 0);
   WinMaskWindowsInFront(sprite, 20, 20, 20, 20, offset.data(), passOver, 1);
   EXPECT_EQ(std::count(offset.begin(), offset.end(), 255), 10 * 10);
+}
+
+// A window that repaints itself alone (the fly-over's next frame during a flight, a button lit)
+// is drawn over what stood in front of it: a question asked meanwhile lost its words and its No
+// under the video. The windows a paint of the whole tree lays over it are painted again, over its
+// rectangle only (a panel half over it is not drawn twice where nothing under it changed); hidden
+// windows, earlier siblings and the play view's own sprites are not.
+TEST_F(GeometryTest, AWindowRepaintedAloneLeavesWhatStandsInFrontOfItWhole) {
+  testsupport::MemoryBackBuffer buffer;
+  testsupport::UseMemoryBackBuffer(&buffer);
+  // Each window paints its whole rectangle in one pixel value, its own id.
+  static std::vector<WindowID> painted;
+  painted.clear();
+  WinRegisterClass(304, 0, [](WinHandle hwnd, WindowMessage msg, u16 w, u32 l) -> i16 {
+    if (msg == kWmPaint) {
+      u16 x = 0, y = 0, width = 0, height = 0;
+      WinGetWindowRect(hwnd, &x, &y, &width, &height);
+      const WindowID wid = WinGetWindowIDFromWinHandle(hwnd);
+      painted.push_back(wid);
+      const std::vector<u16> block(static_cast<size_t>(width) * height, wid);
+      ScrBlitBitmap(block.data(), static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(width),
+                    static_cast<i16>(height));
+    }
+    return WinDefWindowProc(hwnd, msg, w, l);
+  });
+  const WinHandle screen = Create(20, kWinRootHandle, 0, 0, 640, 480, 8);
+  Create(0x505, screen, 90, 90, 30, 30, 0, 304);                       // behind the video
+  const WinHandle video = Create(0x101, screen, 100, 100, 200, 100, 0, 304);
+  Create(kPsGolferWindow, screen, 110, 110, 10, 10, 0, 304);           // the view's sprite
+  const WinHandle question = Create(0x202, screen, 150, 120, 200, 60, 1, 304);
+  Create(0x606, question, 160, 160, 30, 50, 0, 304);                   // its button, reaching out
+  const WinHandle hidden = Create(0x404, screen, 120, 150, 20, 20, 0, 304);
+  WinSendMessage(hidden, kWmHide, 0, 0);
+  Create(0x303, screen, 400, 300, 50, 50, 0, 304);                     // clear of the video
+  WinRepaintAll();
+  std::fill(buffer.pixels.begin(), buffer.pixels.end(), u16{0x7777});
+  painted.clear();
+  WinRepaintWindow(video);
+  struct Case {
+    int x, y;
+    u16 shows;
+    const char* what;
+  };
+  for (const Case& c : {Case{200, 130, 0x202, "the question over the video"},
+                        Case{299, 179, 0x202, "the question's last pixel over the video"},
+                        Case{110, 190, 0x101, "the video clear of the question"},
+                        Case{170, 170, 0x606, "the question's button"},
+                        Case{170, 195, 0x606, "its button's pixel below the question, over the video"},
+                        Case{170, 205, 0x7777, "its button past the video"},
+                        Case{320, 130, 0x7777, "the question past the video"},
+                        Case{125, 155, 0x101, "a hidden window"},
+                        Case{112, 112, 0x101, "the golfer's window"},
+                        Case{105, 105, 0x101, "an earlier sibling under the video"},
+                        Case{95, 95, 0x7777, "an earlier sibling past the video"},
+                        Case{410, 310, 0x7777, "a window clear of the video"}}) {
+    EXPECT_EQ(buffer.At(c.x, c.y), c.shows) << c.what << " at " << c.x << "," << c.y;
+  }
+  EXPECT_EQ(painted, (std::vector<WindowID>{0x101, 0x202, 0x606}));
+  // The question repainted alone has nothing in front of it.
+  painted.clear();
+  WinRepaintWindow(question);
+  EXPECT_EQ(painted, (std::vector<WindowID>{0x202, 0x606}));
+  testsupport::UseMemoryBackBuffer(nullptr);
 }
 
 TEST_F(GeometryTest, ThePointerNoteIsAWindowInsideAndEndingItDisablesIt) {
