@@ -24,7 +24,9 @@
 #
 # Run 4 takes the chip lesson (Practice, the seventh lesson spot, Easy) as its texts say, and run 5
 # a tournament's first hole; both all real input from the main menu. Run 14 chips three times in
-# that lesson, taking the comment's box as it empties and as its words come back.
+# that lesson, taking the comment's box as it empties and as its words come back. Run 15 plays a
+# match against two computer golfers and asks to quit as the first decides: his result panel,
+# and the second golfer's whole turn beneath the question.
 #
 # With --fullscreen the game fills the display (as scripts/play starts it) instead of a 640 x 480
 # window, and --screen WxH sizes the display (1024x768 by default): the pointer is put through the
@@ -42,7 +44,7 @@
 # result panels); and, the ball put there by the input script, the golfer at the view's left edge
 # under the plan inset.
 #
-# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 ... 14"] [--fullscreen] [--screen WxH]
+# Usage: tools/xswing/xtour.sh [--build DIR] [--out DIR] [--runs "1 2 ... 15"] [--fullscreen] [--screen WxH]
 #                              [--carries N] [--swings N]
 # Needs: Xvfb, xdotool, ImageMagick's import (apt-get install xvfb xdotool imagemagick), a test
 # build with its demo data. The screenshots go to --out (default /tmp/xtour), NN-name.png, in
@@ -987,6 +989,67 @@ awk '/comment box empty/ { e = $5 } /comment box words/ && e != "" { print "blan
 stop_game
 }
 
+# ---- run 15: a computer golfer's turn, and a question over the next one -------------------------------
+# All real input from the main menu: a match of the player made here and two stored computer
+# golfers, the player first. His drive swung with the mouse and its panel's OK; then Esc as the
+# first computer golfer decides (his aiming cross moves): the play screen reads the key once his
+# turn is over, and "Do you really want to quit?" comes over his result as the second golfer
+# steps up, who plays on beneath it. Each golfer's result panel is taken the moment the game
+# says it is open (NN-cg-result-P-K: it is pressed at once, the lie box under it); the second
+# golfer's whole turn a frame every 0.05 s or so (NN-cg-under-question-K: his swing, his flight
+# with the fly-over, his result, the question whole over all of it); then No, and the player's
+# next address.
+grab_now() {  # grab_now NAME: the window taken at once (xwd; PNG at the run's end)
+  n=$((n + 1))
+  xwd -silent -id "$window" >"$out/$(printf %02d $n)-$1.xwd" 2>/dev/null || true
+  echo "$(date +%T.%N) $(printf %02d $n)-$1" >>"$out/times.txt"
+}
+# grab_result PLAYER: his result panel taken three times as soon as the game has printed it.
+grab_result() {
+  local end=$((SECONDS + 240)) k
+  until grep -aq "play: result hole 1 player $1 strokes 1" "$log"; do
+    [ "$SECONDS" -lt "$end" ] || { echo "$0: no result for player $1" >&2; return 1; }
+    sleep 0.005
+  done
+  for k in 1 2 3; do grab_now "cg-result-$1-$k"; done
+}
+run_computer_turn() {
+game_args=-wireplay
+calibrated
+start_game "$out/game15.log"
+cue "^pointer: " 1 300; readable_window
+still 120 4; shot cg-main-menu
+click 143 183; click 552 403; click 552 365; shot cg-player-select
+click 218 288 30; click 577 405 30; click 150 90; shot cg-player-chosen
+click 58 96; click 150 90; click 150 110; shot cg-golfers-chosen
+click 532 422 30; shot cg-play-options
+to 563 418; xdotool click 1
+cue "play: ready hole 1 player 0 strokes 1" 1 180; click 320 400
+cue "play: ready hole 1 player 0 strokes 1" 1 180; still 40; shot cg-my-address
+click 312 457; swing
+cue "play: result hole 1 player 0 strokes 1" 1 180; still 40; shot cg-my-result
+# Esc as soon as the first golfer's decision moves his aiming cross.
+xdotool windowfocus "$window" 2>/dev/null || true
+local crosses end k
+crosses=$(grep -ac "play: aim cross" "$log" || true)
+tap 306 344
+end=$((SECONDS + 120))
+while [ "$(grep -ac "play: aim cross" "$log")" -le "$crosses" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.005; done
+xdotool key Escape; echo "$(date +%T.%N) Escape" >>"$out/times.txt"
+grab_result 1 || true
+for k in $(seq 600); do
+  grab_now "cg-under-question-$k"
+  grep -aq "play: result hole 1 player 2 strokes 1" "$log" && break
+  sleep 0.05
+done
+grab_result 2 || true
+still 40; shot cg-question-at-the-next-address
+tap 372 237; cue "play: ready hole 1 player [0-2] strokes 2" 1 240 || true; still 40; shot cg-after-no
+stop_game
+local f
+for f in "$out"/*.xwd; do [ -e "$f" ] && convert "xwd:$f" "${f%.xwd}.png" && rm -f "$f"; done
+}
+
 for run in $runs; do
   case "$run" in
     1) run_first_start ;;
@@ -1003,6 +1066,7 @@ for run in $runs; do
     12) run_screens_tell ;;
     13) run_screens_tell_more ;;
     14) run_comment_sign ;;
+    15) run_computer_turn ;;
   esac
 done
 echo "$n screenshots in $out"
