@@ -18,6 +18,7 @@
 #include "play/balldraw.h"
 #include "play/holestart.h"
 #include "support/memoryscreen.h"
+#include "support/picturedwindow.h"
 #include "core/memoryids.h"
 #include "window/screenids.h"
 #include "window/window.h"
@@ -221,16 +222,7 @@ TEST_F(BallDraw, AQuestionInFrontOfTheViewKeepsTheBallsAndTheShadowOffIt) {
   ASSERT_EQ(screen_.pixels, photo_);
   // A question made after the golfer, with a picture, over the ball's left half and the shadow.
   const auto question = [&](WindowID wid, i16 x, i16 y, u16 w, u16 h) {
-    WinHandle hwnd = 0;
-    EXPECT_EQ(WinCreateWindow(&hwnd, wid, kPictureClass, kWsEnabled, x, y, w, h, kWinRootHandle, 0), 0);
-    BitmapInfo look;
-    look.format = WinScreenFormatCode();
-    look.width = w;
-    look.height = h;
-    void* pixels = nullptr;
-    EXPECT_EQ(MemAllocateMemory(static_cast<u32>(w) * h * 2, &look.pixels, &pixels, MID_WIN, 0), 0);
-    EXPECT_EQ(WinSetWindowImage(hwnd, &look), 0);
-    return hwnd;
+    return testsupport::PicturedWindow(wid, kWinRootHandle, x, y, w, h, kPictureClass, 0);
   };
   question(100, static_cast<i16>(bx - 10), static_cast<i16>(by - 10), static_cast<u16>(10 + n / 2), static_cast<u16>(n + 20));
   question(101, static_cast<i16>(sx - 1), static_cast<i16>(sy - 1), 3, 3);

@@ -16,6 +16,7 @@
 #include "core/memoryids.h"
 #include "display/draw.h"
 #include "support/memoryscreen.h"
+#include "support/picturedwindow.h"
 #include "window/screenids.h"
 
 namespace {
@@ -278,16 +279,8 @@ TEST_F(GeometryTest, ARepaintOfAWindowInAHiddenPanelPaintsNothing) {
 
 // A window that paints a picture of its own size.
 WinHandle Pictured(WindowID wid, WinHandle parent, u16 x, u16 y, u16 w, u16 h, u16 children = 1) {
-  WinHandle hwnd = 0;
-  EXPECT_EQ(WinCreateWindow(&hwnd, wid, wintest::kExtraClass, kWsEnabled, x, y, w, h, parent, children), 0);
-  BitmapInfo look;
-  look.format = WinScreenFormatCode();
-  look.width = w;
-  look.height = h;
-  void* pixels = nullptr;
-  EXPECT_EQ(MemAllocateMemory(static_cast<u32>(w) * h * 2, &look.pixels, &pixels, MID_WIN, 0), 0);
-  EXPECT_EQ(WinSetWindowImage(hwnd, &look), 0);
-  return hwnd;
+  return testsupport::PicturedWindow(wid, parent, static_cast<i16>(x), static_cast<i16>(y), w, h, wintest::kExtraClass,
+                                     children);
 }
 
 // What stands in front of a sprite's window is what a paint of the whole tree lays over it
