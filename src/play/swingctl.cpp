@@ -523,16 +523,24 @@ void MouResetSwing() {
   if ((GamScreens().fbBarMode() & 4) != 0) GamScreens().resetFbBarMarks();
 }
 
+namespace {
+
+// A replayed swing's samples come one a sampling period of the real clock, so that a person sees
+// the golfer swing at his own speed; the path, the timers and the launch go by the sample's index
+// and its period whatever the real clock did, so the quick pace (a tenth of the wait) replays the
+// same swing.
+u32 ReplayPeriod() { return SysQuickPace() ? std::max<u32>(gSwingCtl.period / 10, 1) : gSwingCtl.period; }
+
+// The replay's samples due now and not yet read.
+u32 ReplaySamplesDue() { return (SysGetTicks32() - gSwingCtl.timer) / ReplayPeriod(); }
+
+}  // namespace
+
 i16 MouReadSwingSample(i16 out[3]) {
   const MouSwingHeader& header = MouGetSwingHeader();
   u16 n = MouGetSampleIndex();
   if (!Live()) {
-    // A replayed swing's samples come one a sampling period of the real clock, so that a person
-    // sees the golfer swing at his own speed; the path, the timers and the launch go by the
-    // sample's index and its period whatever the real clock did, so the quick pace (a tenth of
-    // the wait) replays the same swing.
-    const i32 due = static_cast<i32>(SysQuickPace() ? std::max<u32>(gSwingCtl.period / 10, 1) : gSwingCtl.period);
-    if (InpTimerPeriods(&gSwingCtl.timer, due) == 0) return 0;
+    if (InpTimerPeriods(&gSwingCtl.timer, static_cast<i32>(ReplayPeriod())) == 0) return 0;
     i16 v = 1;
     if (header.version <= 512) v = MouGetSamples()[std::min<u16>(n, kMouMaxSamples - 1)];
     out[0] = v;
@@ -1099,7 +1107,14 @@ bool CheckEscapeKey() {
 
 u16 MouSwingInputLoop() {
   i16 sample[3];
-  while (MouReadSwingSample(sample) != 0) {
+  // A replay's pass reads the samples that were due as it began; those that come due while it
+  // reads wait for the next pass. A sample's work (the club path, the lesson panel's markers) can
+  // take longer than its period on a busy machine, most of all at the quick pace: read until none
+  // was due, the replay fell further behind with each sample and the pass did not end, so the
+  // swing's ending tests between passes were never reached. A lesson's putting demonstration read
+  // thousands of samples past its follow-through, for up to a minute, before its ball flew.
+  u32 due = Live() ? ~0u : ReplaySamplesDue();
+  for (; due > 0 && MouReadSwingSample(sample) != 0; --due) {
     OneSample(sample[0], sample[1], static_cast<u16>(sample[2]));
   }
   if (gSwingCtl.pendingTip != 0) {

@@ -55,8 +55,8 @@ struct MouSwingOutcome {
 // `mode` (1 live; 0 replays the swing header) and fills *outcome.
 i16 MouPlayShot(u16 mode, MouSwingOutcome* outcome);
 
-// Takes every sample that is due; 1 when the golfer's frame (F >> 5) changed since the last
-// call.
+// Takes every sample that is due (a replay: those due as the call began, the rest at the next);
+// 1 when the golfer's frame (F >> 5) changed since the last call.
 u16 MouSwingInputLoop();
 // Back to address (only while no swing is done).
 void MouResetSwing();

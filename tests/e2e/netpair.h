@@ -86,9 +86,9 @@ inline AfterTheRound ANewGameAfterTheRound(shots::NetRun& run) {
   // The lobby's create button, the panel's name field (which holds the last game's name: cleared
   // first) and its Create (as in shots::SavedPlayersToTee).
   a.host = "until hostusersagain 60000\nuntil joinerusersagain 60000\nsettle 3000\nshot hostlobbyagain.bmp\n"
-           "click 518 155\nwait 400\nclick 380 180\nkey End\n";
+           "click 518 155\nsettle 30000\nclick 380 180\nkey End\n";
   for (int i = 0; i < 20; ++i) a.host += "key BackSpace\n";
-  a.host += "text Second round\nkey Return\nwait 300\nclick 300 232\n"
+  a.host += "text Second round\nkey Return\nsettle 30000\nclick 300 232\n"
             "until hostroomagain 30000\nuntil joinerroomagain 60000\nsettle 3000\nshot hostroomagain.bmp\nquit\n";
   // The first game box (323, 195).
   a.joiner = "until joinerusersagain 60000\nuntil hostusersagain 60000\nsettle 3000\nshot joinerlobbyagain.bmp\n"

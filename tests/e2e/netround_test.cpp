@@ -116,28 +116,35 @@ struct ToTheTee {
 // the joiner goes on only once the host has done it.
 ToTheTee LobbyToTee(NetRun& run, const std::string& hostAddress, const std::string& holes) {
   ToTheTee t;
-  t.host =
-      "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nwait 800\n"
-      "click 518 155\nwait 400\nclick 380 180\ntext Morning round\nkey Return\nwait 300\n"
-      "click 300 232\nuntil hostroom 30000\nwait 500\n"
-      "until validated 60000\nwait 600\nuntil chatline 30000\nwait 400\n"
-      "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\nwait 300\nclick 444 462\n"
-      "until hoststart 30000\nuntil hostcourse 60000\nuntil joinercourse 60000\nwait 1000\nclick 552 403\n"
-      "until hostmatch 30000\nuntil joinermatch 30000\nwait 1000\nclick 552 362\n"
-      "until hostselect 30000\nuntil joinerselect 30000\nwait 1000\nclick 200 92\nwait 1000\nclick 532 422\n"
-      "until hostoptions 30000\nuntil joineroptions 30000\nwait 1000\n" + holes + "shot hostholes.bmp\nclick 563 418\n";
-  t.joiner = "click 140 262\nuntil shown 30000\nuntil hostroom 60000\nclick 265 408\nuntil prompt 30000\n"
+  // Between a click and the next one that needs what it opened, the script waits until the
+  // program has carried that out and drawn it ("settle"), not for a time: a fixed wait can run
+  // out on a loaded machine, and the next click or the typing fall on a screen not yet there.
+  const std::string settle = shots::kSettle;
+  t.host = "click 140 262\nuntil shown 30000\nclick 265 408\nuntil hostlobby 30000\nuntil hostonline 30000\n" + settle +
+           "click 518 155\n" +
+           settle + "click 380 180\ntext Morning round\nkey Return\n" + settle + "click 300 232\nuntil hostroom 30000\n" +
+           settle + "until validated 60000\n" + settle + "until chatline 30000\n" + settle +
+           "moveto 321 180\nwait 100\ndown right\nwait 100\nup right\n" + settle + "click 444 462\n"
+           "until hoststart 30000\nuntil hostcourse 60000\nuntil joinercourse 60000\n" + settle + "click 552 403\n"
+           "until hostmatch 30000\nuntil joinermatch 30000\n" + settle + "click 552 362\n"
+           "until hostselect 30000\nuntil joinerselect 30000\n" + settle + "click 200 92\n" + settle + "click 532 422\n"
+           "until hostoptions 30000\nuntil joineroptions 30000\n" + settle + holes + "shot hostholes.bmp\nclick 563 418\n";
+  t.joiner = "click 140 262\nuntil shown 30000\nuntil hostroom 60000\nclick 265 408\nuntil prompt 30000\n" + settle +
              "click 388 172\nkey End\n";
   for (int i = 0; i < 20; ++i) t.joiner += "key BackSpace\n";
-  t.joiner += "text " + hostAddress +
-              "\nkey Return\nclick 294 231\nuntil listed 30000\nwait 800\nclick 323 195\nwait 200\n"
-              "until joinerroom 30000\nwait 800\nclick 300 395\ntext Hello host\n"
-              "key Return\nuntil ownline 30000\nwait 400\n"
-              "until joinerstart 30000\nuntil joinercourse 60000\nuntil joinerselect 60000\nwait 1000\n"
-              "click 200 92\nwait 1000\nuntil hostoptions 60000\n"
+  t.joiner += "text " + hostAddress + "\nkey Return\nclick 294 231\nuntil listed 30000\nuntil gamelisted 30000\n" + settle +
+              "click 323 195\nuntil joinerroom 30000\n" + settle + "click 300 395\ntext Hello host\n"
+              "key Return\nuntil ownline 30000\n" + settle +
+              "until joinerstart 30000\nuntil joinercourse 60000\nuntil joinerselect 60000\n" + settle +
+              "click 200 92\n" + settle + "until hostoptions 60000\n"
               "click 532 422\nuntil joineroptions 30000\nuntil hostoptions 30000\nuntil holeschosen 120000\nsettle 3000\n"
               "click 563 418\n";
   shots::AddMeetingCues(run);
+  // What the lobbies show once their server has answered: the host among the players online
+  // (its lobby ready to make a game), and the host's game in the joiner's list of games (its box
+  // there to be clicked; the list comes a moment after the lobby's first event).
+  run.AddCue({false, 0, "LOBBYLIST 0 count=1 ", 1, run.ProgramFile(0, "hostonline")});
+  run.AddCue({false, 1, "shown=Morning round\n", 1, run.ProgramFile(1, "gamelisted")});
   run.AddCue({false, 0, "SHOT hostholes.bmp", 1, run.ProgramFile(1, "holeschosen")});
   return t;
 }
