@@ -23,6 +23,7 @@
 #include "sim/ballflight.h"
 #include "sim/groundfx.h"
 #include "sim/swing.h"
+#include "swinglinkage.h"
 #include "support/reset.h"
 #include "window/window.h"
 
@@ -42,38 +43,13 @@ void SampleWork(u16, f32) {
   if (g_samples <= kSlowSamples) g_nanos += g_sampleCost;
 }
 
-// A golfer whose back swing turns at frame 20 (position 640), strikes at 30 and ends at 45;
-// the frame table maps lengths evenly onto the back swing's frames.
-AnimSwingLinkage TestLinkage() {
-  AnimSwingLinkage l{};
-  l[0] = 100;
-  l[1] = 100;
-  const auto put = [&l](size_t at, i16 v) {
-    l[at] = static_cast<u8>(v & 0xFF);
-    l[at + 1] = static_cast<u8>((v >> 8) & 0xFF);
-  };
-  put(2, 640);
-  put(4, 960);
-  put(6, 1440);
-  for (int r = 0; r < 8; ++r) {
-    const i16 frame = static_cast<i16>(r * 640 / 7);
-    put(8 + 8 * r, static_cast<i16>(r * 3200 / 7));
-    put(10 + 8 * r, frame);
-    put(12 + 8 * r, frame);
-    put(14 + 8 * r, 1440);
-  }
-  return l;
-}
+using swingtest::TestLinkage;
 
 class SwingReplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::MarkMainThread();
-    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinInitialiseWithoutData();
-    ASSERT_EQ(WinCreateRootWindow(4), 0);
-    g_nanos = 1000000000u;
-    os::SetTestClock(&g_nanos);
+    swingtest::StartSwingWorld(&g_nanos, 1000000000u);
+    if (HasFatalFailure()) return;
     OvlFrameHooks frames;
     frames.paceFrame = [](u16) {};
     frames.drawBall = [](const WorldPos*, const WorldPos*, u16, BallMarkerRecord*, u16) {};

@@ -21,6 +21,7 @@
 #include "sim/ballflight.h"
 #include "sim/groundfx.h"
 #include "sim/swing.h"
+#include "swinglinkage.h"
 #include "play/swingctl.h"
 #include "core/lessonstate.h"
 #include "window/window.h"
@@ -31,28 +32,7 @@ namespace {
 constexpr uint64_t kMs = 1000000u;
 uint64_t g_nanos = 0;
 
-// A golfer whose back swing turns at frame 20 (position 640), strikes at 30 and ends at 45;
-// the frame table maps lengths evenly onto the back swing's frames.
-AnimSwingLinkage TestLinkage() {
-  AnimSwingLinkage l{};
-  l[0] = 100;
-  l[1] = 100;
-  const auto put = [&l](size_t at, i16 v) {
-    l[at] = static_cast<u8>(v & 0xFF);
-    l[at + 1] = static_cast<u8>((v >> 8) & 0xFF);
-  };
-  put(2, 640);
-  put(4, 960);
-  put(6, 1440);
-  for (int r = 0; r < 8; ++r) {
-    const i16 frame = static_cast<i16>(r * 640 / 7);
-    put(8 + 8 * r, static_cast<i16>(r * 3200 / 7));
-    put(10 + 8 * r, frame);
-    put(12 + 8 * r, frame);
-    put(14 + 8 * r, 1440);
-  }
-  return l;
-}
+using swingtest::TestLinkage;
 
 // A swing as a golfer makes it, in raw mouse counts (the swing's mouse scale is 1 here):
 // `back` samples pulling the mouse back by 100 each (20 is a full back swing), a pause, then
@@ -127,12 +107,8 @@ std::pair<int, int> Deviations() {
 class SwingTips : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::MarkMainThread();
-    if (!MemIsInitialised()) MemInit(0x880000, 17301504);
-    WinInitialiseWithoutData();
-    ASSERT_EQ(WinCreateRootWindow(4), 0);
-    g_nanos = 1000 * kMs;
-    os::SetTestClock(&g_nanos);
+    swingtest::StartSwingWorld(&g_nanos, 1000 * kMs);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(InpInitDirectInput(), 1u);
     BflInitClubTable();
     GndResetParams();
