@@ -170,6 +170,32 @@ TEST_F(LessonComments, EverySwingOfTheFirstSwingStepIsCommentedOn) {
   }
 }
 
+// The chip lesson (Practice, the seventh lesson spot, Easy) run to its swing step and `chips` chips
+// made there as the step's words say (Swing, the button held through the swing), each waited on
+// until the lesson has judged it; the places of the step's line and of each chip's press of Swing.
+struct ChipLessonRun {
+  size_t step = std::string::npos;
+  std::vector<size_t> presses;
+};
+ChipLessonRun RunChipLesson(shots::GameRun& run, int chips) {
+  LinkLessonData(run);
+  std::string script =
+      "settle 30000\nclick 118 223\nwait 1500\nclick 467 138\nwait 2500\nclick 42 401\n"
+      "until step 90000\nsettle 30000\n";
+  std::vector<shots::GameRun::Cue> cues{{"lesson: step 3 L23D", 1, "step"}};
+  for (int i = 0; i < chips; ++i) {
+    const std::string judged = "judged" + std::to_string(i + 1);
+    script += "click 330 456\ncue swing 20000\nwait 500\n" + HandSwing(8, 18) + "until " + judged + " 60000\nsettle 30000\n";
+    cues.push_back({"lesson: after shot 4 kind 3", static_cast<size_t>(i + 1), judged});
+  }
+  script += "quit\n";
+  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(240), cues);
+  ChipLessonRun found;
+  found.step = run.output.find("lesson: step 3 L23D");
+  if (found.step != std::string::npos) found.presses = Places(run.output, "lesson: button 1284", found.step);
+  return found;
+}
+
 // The chip lesson (Practice, the seventh lesson spot, Easy) at its swing step: four chips, each
 // as the step's words say (Swing, the button held through the swing). Every chip's comment comes
 // between its press of Swing and the next. Before, the first short chip was told "Short: a longer
@@ -178,26 +204,10 @@ TEST_F(LessonComments, EverySwingOfTheFirstSwingStepIsCommentedOn) {
 TEST_F(LessonComments, EveryChipOfTheChipLessonIsCommentedOn) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
-  LinkLessonData(run);
-  std::string script =
-      "settle 30000\nclick 118 223\nwait 1500\nclick 467 138\nwait 2500\nclick 42 401\n"
-      "until step 90000\nsettle 30000\n";
-  for (int i = 0; i < 4; ++i) {
-    script += "click 330 456\ncue swing 20000\nwait 500\n" + HandSwing(8, 18) + "until judged" + std::to_string(i + 1) +
-              " 60000\nsettle 30000\n";
-  }
-  script += "quit\n";
-  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(240),
-          {{"lesson: step 3 L23D", 1, "step"},
-           {"lesson: after shot 4 kind 3", 1, "judged1"},
-           {"lesson: after shot 4 kind 3", 2, "judged2"},
-           {"lesson: after shot 4 kind 3", 3, "judged3"},
-           {"lesson: after shot 4 kind 3", 4, "judged4"}});
+  const auto [step, presses] = RunChipLesson(run, 4);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
-  const size_t step = out.find("lesson: step 3 L23D");
   ASSERT_NE(step, std::string::npos) << out;
-  const std::vector<size_t> presses = Places(out, "lesson: button 1284", step);
   ASSERT_EQ(presses.size(), 4u) << out;
   ASSERT_EQ(Places(out, "lesson: after shot 4 kind 3", step).size(), 4u) << out;
   for (size_t i = 0; i < 4; ++i) {
@@ -217,25 +227,10 @@ TEST_F(LessonComments, EveryChipOfTheChipLessonIsCommentedOn) {
 TEST_F(LessonComments, EachChipsCommentInTheLastOnesWordsIsSeenToCome) {
   TEEMARK_SKIP_WITHOUT_TEST_BUILD();
   shots::GameRun run;
-  LinkLessonData(run);
-  std::string script =
-      "settle 30000\nclick 118 223\nwait 1500\nclick 467 138\nwait 2500\nclick 42 401\n"
-      "until step 90000\nsettle 30000\n";
-  for (int i = 0; i < 3; ++i) {
-    script += "click 330 456\ncue swing 20000\nwait 500\n" + HandSwing(8, 18) + "until judged" + std::to_string(i + 1) +
-              " 60000\nsettle 30000\n";
-  }
-  script += "quit\n";
-  run.Run(script, shots::kGameEnv, {"-wireplay"}, std::chrono::seconds(240),
-          {{"lesson: step 3 L23D", 1, "step"},
-           {"lesson: after shot 4 kind 3", 1, "judged1"},
-           {"lesson: after shot 4 kind 3", 2, "judged2"},
-           {"lesson: after shot 4 kind 3", 3, "judged3"}});
+  const auto [step, presses] = RunChipLesson(run, 3);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const std::string& out = run.output;
-  const size_t step = out.find("lesson: step 3 L23D");
   ASSERT_NE(step, std::string::npos) << out;
-  const std::vector<size_t> presses = Places(out, "lesson: button 1284", step);
   ASSERT_EQ(presses.size(), 3u) << out;
   // The number after a line's text, from `at` on; -1 when there is none before `to`.
   const auto after = [&out](const std::string& text, size_t at, size_t to, size_t* where) -> long {
